@@ -1,0 +1,24 @@
+# Wraps the commands a newcomer needs. `make run` and `make test` install what is missing first.
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+TEST := build/test
+
+.PHONY: deps build run test clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMONT_TESTS=OFF
+	cmake --build $(RELEASE) -j $(JOBS)
+
+run: build
+	cd examples && ../$(RELEASE)/cli/quillmont-scan Demo.dpr
+
+test: deps
+	cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMONT_SANITIZE=ON
+	cmake --build $(TEST) -j $(JOBS)
+	cd $(TEST) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build
