@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// Text operations on byte strings, with the meanings the whole program relies on.
+
+/// The text with the letters a to z upper-cased; every other byte unchanged.
+std::string UpperCase(std::string_view text);
+/// The text without the bytes of code 32 or less at both ends.
+std::string Trim(std::string_view text);
+/// 1-based position of the first occurrence of `sub` in `text` (bytes compared exactly);
+/// 0 when it does not occur or either text is empty.
+std::size_t Pos(std::string_view sub, std::string_view text);
+/// Part of `text` from the 1-based position `start`, at most `count` bytes long. A start
+/// below 1 counts as 1; a start beyond the end or a negative count gives an empty text.
+std::string Copy(std::string_view text, long start, long count);
+/// True when `text` contains `sub` (an empty `sub` is never contained).
+inline bool Contains(std::string_view text, std::string_view sub) { return Pos(sub, text) > 0; }

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Lines of a text file, byte for byte, without their line ends.
+using TLines = std::vector<std::string>;
+
+/// Splits a text into lines: the text ends at the first NUL byte; a line ends at CR LF, at a
+/// CR alone or at an LF alone (LF CR is two line ends); a last line without a line end is a
+/// line, a line end at the very end adds none.
+TLines SplitLines(std::string_view text);
+
+/// Reads a whole file as bytes. Throws "Cannot open file NAME" when it cannot be opened or read
+/// (a folder cannot be read either).
+std::string ReadFileBytes(const std::string& name);
+
+/// Reads a file into `lines` by the rules of SplitLines. When the file cannot be opened the
+/// error "Cannot open file NAME" is raised and `lines` is left as it was.
+void ReadLinesFile(const std::string& name, TLines& lines);
+
+/// The bytes of `lines` with CR LF after every line.
+std::string JoinLinesCrLf(const TLines& lines);
+
+/// Writes `bytes` as the new content of the file `name`. An existing regular file is replaced
+/// only once every byte has been written and flushed to a new file beside it, which takes the
+/// old file's permissions; a failure leaves the old file as it was. Throws "Cannot create file
+/// NAME" when the file cannot be created (missing folder, read-only file) and "Stream write
+/// error" when the disk refuses the bytes. Non-regular files (a terminal, /dev/null) are
+/// written in place.
+void WriteFileBytes(const std::string& name, std::string_view bytes);

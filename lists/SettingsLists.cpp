@@ -1,0 +1,47 @@
+#include "lists/SettingsLists.h"
+
+#include "core/Errors.h"
+#include "core/FileLocator.h"
+#include "scanner/Scanner.h"
+
+#include <filesystem>
+
+std::string SettingsFilePath(const std::string& folder, const std::string& name)
+{
+    std::string path = folder.empty() ? name : (folder.back() == '/' ? folder + name : folder + "/" + name);
+    TFileLocator locator;
+    if (auto found = locator.FindFile(path); found && !std::filesystem::exists(path))
+        return *found;
+    return path;
+}
+
+void ReadSettingsFile(const std::string& name, TLines& list)
+{
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(SettingsFilePath("", name));
+    } catch (const TQmError&) {
+        throw CannotOpenFile(name);
+    }
+    list = SplitLines(bytes);
+}
+
+void StartSession(TScanner& scanner, const std::function<void(const std::string&)>& onError)
+{
+    scanner.HideSystemUnits = scanner.AutoScan = scanner.AutoExpand = true;
+    TLines units;
+    try {
+        ReadSettingsFile(kSystemUnitsFile, units);
+    } catch (const TQmError& e) {
+        onError(e.what());
+    }
+    scanner.SetSystemUnits(std::move(units));
+    scanner.SearchPaths.clear();
+    try {
+        ReadSettingsFile(kSearchPathsFile, scanner.SearchPaths);
+    } catch (const TQmError& e) {
+        onError(e.what());
+    }
+    std::error_code ec;
+    scanner.StartDirectory = std::filesystem::current_path(ec).string();
+}

@@ -1,0 +1,54 @@
+#include "overview/OverviewFile.h"
+
+#include "core/Errors.h"
+#include "core/TextLines.h"
+
+std::string OverviewBytes(const TUnitTree& tree)
+{
+    std::string out;
+    tree.Walk([&](const TTreeNode* node, std::size_t level) {
+        out.append(level, '\t');
+        out += node->Text();
+        out += "\r\n";
+    });
+    return out;
+}
+
+void WriteOverviewFile(const TUnitTree& tree, const std::string& name)
+{
+    WriteFileBytes(name, OverviewBytes(tree));
+}
+
+void ReadOverviewText(TUnitTree& tree, std::string_view bytes)
+{
+    tree.Clear();
+    TTreeNode* previous = nullptr;
+    std::size_t previousLevel = 0;
+    for (const std::string& line : SplitLines(bytes)) {
+        std::size_t level = 0;
+        while (level < line.size() && (line[level] == '\t' || line[level] == ' '))
+            ++level;
+        std::string text = line.substr(level);
+        TTreeNode* parent = nullptr;
+        if (!previous) {
+            level = 0; // the first line is a top-level node however far it is indented
+        } else if (level == previousLevel + 1) {
+            parent = previous;
+        } else if (level <= previousLevel) {
+            // The new node follows the ancestor of the previous node that stands at its level.
+            parent = previous;
+            for (std::size_t up = previousLevel - level + 1; up > 0; --up)
+                parent = parent->Parent();
+        } else {
+            throw InvalidLevel(static_cast<long>(level), text);
+        }
+        previous = tree.AddChild(parent, std::move(text), 0);
+        previousLevel = level;
+    }
+}
+
+void ReadOverviewFile(TUnitTree& tree, const std::string& name)
+{
+    std::string bytes = ReadFileBytes(name);
+    ReadOverviewText(tree, bytes);
+}

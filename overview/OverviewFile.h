@@ -1,0 +1,22 @@
+#pragma once
+#include "scanner/UnitTree.h"
+
+#include <string>
+#include <string_view>
+
+/// The bytes of an overview file for `tree`: one line per node in tree order, as many tabs
+/// as the node's level, the node's text byte for byte, CR LF. An empty tree gives no bytes.
+std::string OverviewBytes(const TUnitTree& tree);
+
+/// Creates or replaces the file `name` with the overview of `tree`. Throws "Cannot create
+/// file NAME" (nothing written) or "Stream write error" (the old file kept).
+void WriteOverviewFile(const TUnitTree& tree, const std::string& name);
+
+/// Replaces every node of `tree` by the nodes of the overview text `bytes` (icon 0, no
+/// record). A line indented more than one level below the line before it raises "Invalid
+/// level (L) for item "TEXT""; the nodes of the lines before it stay.
+void ReadOverviewText(TUnitTree& tree, std::string_view bytes);
+
+/// Reads the overview file `name` into `tree` as ReadOverviewText does. A file that cannot be
+/// opened raises "Cannot open file NAME" and leaves the tree unchanged.
+void ReadOverviewFile(TUnitTree& tree, const std::string& name);

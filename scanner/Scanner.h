@@ -1,0 +1,110 @@
+#pragma once
+#include "core/FileLocator.h"
+#include "core/TextLines.h"
+#include "scanner/LineBuffer.h"
+#include "scanner/UnitInfo.h"
+#include "scanner/UnitTree.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+/// The state a session of the program keeps (option flags, settings lists, the tree, the
+/// current-file lines, the unit records) and the logic of every scan command on it.
+/// Errors are raised as TQmError; what a command changed before an error stays.
+class TScanner {
+public:
+    // Option switches, all on at start.
+    bool AutoScan = true;
+    bool AutoExpand = true;
+    bool HideSystemUnits = true;
+
+    /// Folders searched for unit files, in order; each entry used exactly as stored.
+    TLines SearchPaths;
+    /// Folder of the settings files, taken at start-up.
+    std::string StartDirectory;
+
+    /// The project last built; empty until the first build.
+    std::string ProjectFileName;
+    /// The file being scanned, as named in the tree (recorded as FoundIn of each unit).
+    std::string CurrentFileName;
+    TTreeNode* RootNode = nullptr;
+    /// The node under which found units are added.
+    TTreeNode* CurrentNode = nullptr;
+    /// True until the scan of the current file meets its implementation line.
+    bool InInterfacePart = true;
+
+    TUnitTree Tree;
+    /// The lines of the file loaded last; its selection is the scanner's read cursor.
+    TLineBuffer CurrentFile;
+    TUnitRegistry UnitRegistry;
+    TFileLocator Locator;
+    /// Receives the status line for a unit file that cannot be found ("Can't load file : X").
+    std::function<void(const std::string&)> OnStatus;
+
+    /// Units left out of the tree while HideSystemUnits is on.
+    const TLines& SystemUnits() const { return systemUnits_; }
+    void SetSystemUnits(TLines units);
+
+    // Commands.
+    /// Clears the tree and builds it from the project file `fileName`, which becomes
+    /// ProjectFileName; with AutoScan on every pending unit is then read.
+    void BuildProject(const std::string& fileName);
+    /// Rebuilds ProjectFileName, the project last built; does nothing before the first build.
+    void Rebuild();
+    /// Expands one node on the user's request (a double click).
+    void ExpandByUser(TTreeNode* node);
+    /// Shows a node's file in the current-file list without scanning it.
+    void ShowFileOf(TTreeNode* node);
+    /// What Show Details reports for `node` (null when nothing is selected): the node's
+    /// absolute index (-1 for none) and the message "Unit Name :NAME" or "No object found".
+    struct TDetails {
+        long Index;
+        std::string Message;
+    };
+    TDetails DetailsOf(TTreeNode* node);
+
+    // The steps of a build, usable one by one.
+    /// Adds the root node (icon 1) for ProjectFileName and makes it current.
+    void AddProjectRoot();
+    /// Scans the lines of CurrentFile from the top, each line once, adding the units of its
+    /// uses clauses under CurrentNode.
+    void ScanCurrentFile();
+    /// Moves the selection one line down and returns the new index, or returns -1 at the end.
+    long SelectNextLine();
+    /// 1 when `line` starts a uses clause ("uses " in column 1, or the four letters alone,
+    /// any letter case), otherwise -1.
+    static long UsesKeywordPos(std::string_view line);
+    /// Reads the uses clause starting at line `position` (0-based); returns the position after
+    /// the clause's last line. A clause ends at the first line holding a semicolon, or at the
+    /// end of the file.
+    std::size_t ReadUsesClause(std::size_t position);
+    /// Hands the unit names of one line of a clause to the Add*Unit operations.
+    void ParseUsesLine(std::string_view line);
+    void AddFileUnit(std::string_view name);
+    void AddInterfaceUnit(std::string_view name);
+    void AddImplementationUnit(std::string_view name);
+    /// Adds a unit node under CurrentNode with the icon of `kind` and records it, unless it is
+    /// a hidden system unit. `repeatCopy` marks an unmarked implementation repeat.
+    void AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy = false);
+    bool IsSystemUnit(std::string_view name) const;
+    /// The last node in tree order whose text is `text`, or null.
+    TTreeNode* FindNodeByText(std::string_view text) const { return Tree.FindNodeByText(text); }
+    /// Finds the file of a unit (as named, else in every search folder, the last match
+    /// winning) and loads it into CurrentFile. False, with a status message, when not found.
+    bool LoadUnitFile(std::string name);
+    /// Reads a pending node's file and adds its units under it; removes the mark.
+    void ExpandNode(TTreeNode* node);
+    /// Walks the tree in order and expands every pending node, new ones included.
+    void ScanPendingNodes();
+
+private:
+    void AddSectionUnit(std::string_view name);
+    TLines systemUnits_;
+    std::unordered_set<std::string> systemPlain_, systemPending_;
+};
+
+/// `name` without its Pascal comments ({...}, (*...*), // to the end), trimmed. A comment
+/// left open runs to the end of the text.
+std::string NameWithoutComments(std::string_view name);

@@ -1,0 +1,25 @@
+#include "scanner/UnitInfo.h"
+
+int IconOf(TUnitKind kind)
+{
+    switch (kind) {
+    case TUnitKind::ukForm: return 3;
+    case TUnitKind::ukInterface: return 4;
+    case TUnitKind::ukImplementation: return 5;
+    }
+    return 0;
+}
+
+TUnitInfo& TUnitRegistry::Add(std::string name, std::int32_t lastLine, const std::string& foundIn)
+{
+    TUnitInfo& info = records_.emplace_back();
+    info.Name = std::move(name);
+    info.LastLine = lastLine;
+    SetFoundIn(info, foundIn);
+    return info;
+}
+
+void TUnitRegistry::SetFoundIn(TUnitInfo& info, const std::string& foundIn)
+{
+    info.foundIn_ = &*foundIn_.insert(foundIn).first;
+}

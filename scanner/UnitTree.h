@@ -1,0 +1,106 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TUnitInfo;
+class TUnitTree;
+
+/// One node of the unit tree: a text (bytes), an icon number, a parent and ordered children.
+class TTreeNode {
+public:
+    const std::string& Text() const { return text_; }
+    TTreeNode* Parent() const { return parent_; }
+    const std::vector<TTreeNode*>& Children() const { return children_; }
+    /// Position among the parent's children (or among the top-level nodes), 0-based.
+    std::size_t IndexInParent() const { return index_; }
+    /// Number of ancestors: 0 for a top-level node. Walks up, so it costs the depth.
+    std::size_t Level() const;
+    /// True for a unit added without the pending mark because an earlier node already
+    /// named it in an implementation section: it does not count as read.
+    bool IsRepeatCopy() const { return repeatCopy_; }
+
+    /// Image number in the icon list (0 arrow, 1 project, 3 form, 4 interface, 5 implementation).
+    int Icon = 0;
+    /// The record of the unit this node was added for; none for the root and loaded nodes.
+    TUnitInfo* Info = nullptr;
+
+private:
+    friend class TUnitTree;
+    std::string text_;
+    TTreeNode* parent_ = nullptr;
+    std::vector<TTreeNode*> children_;
+    std::uint32_t index_ = 0;
+    bool repeatCopy_ = false;
+};
+
+/// Told about changes of a tree, so a view can follow them row by row.
+class ITreeListener {
+public:
+    virtual ~ITreeListener() = default;
+    virtual void BeforeAppend(TTreeNode* parent, std::size_t row) = 0;
+    virtual void AfterAppend() = 0;
+    virtual void TextChanged(TTreeNode* node) = 0;
+};
+
+/// The unit tree. Nodes are only appended (as last child) or all cleared at once; a node's
+/// address stays valid until Clear. Node texts are indexed, so looking a text up costs no walk.
+class TUnitTree {
+public:
+    TUnitTree() = default;
+    TUnitTree(const TUnitTree&) = delete;
+    TUnitTree& operator=(const TUnitTree&) = delete;
+
+    /// Appends a node as the last child of `parent` (a top-level node when `parent` is null).
+    TTreeNode* AddChild(TTreeNode* parent, std::string text, int icon = 0, bool repeatCopy = false);
+    /// Changes a node's text; every lookup sees the new text.
+    void SetText(TTreeNode* node, std::string text);
+    /// Deletes every node.
+    void Clear();
+
+    const std::vector<TTreeNode*>& TopLevel() const { return top_; }
+    std::size_t Count() const { return nodes_.size(); }
+    bool Empty() const { return nodes_.empty(); }
+
+    /// The first node in tree order, or null.
+    TTreeNode* First() const { return top_.empty() ? nullptr : top_.front(); }
+    /// The node after `node` in tree order (a node, its children each with its subtree, then
+    /// its next sibling), or null after the last.
+    TTreeNode* Next(const TTreeNode* node) const;
+    /// Visits every node in tree order with its level, without recursion (trees of implementation
+    /// cycles are thousands of levels deep).
+    void Walk(const std::function<void(const TTreeNode* node, std::size_t level)>& visit) const;
+    /// The 0-based position of `node` in tree order (a walk: costs the number of nodes).
+    std::size_t AbsoluteIndex(const TTreeNode* node) const;
+    /// The node at a 0-based position in tree order, or null (a walk).
+    TTreeNode* NodeAt(std::size_t index) const;
+
+    /// True when some node's text equals `text` exactly (letter case counts).
+    bool HasText(std::string_view text) const { return Counted(all_, text); }
+    /// As HasText, but passing over repeat copies, which do not count as read.
+    bool HasReadText(std::string_view text) const { return Counted(read_, text); }
+    /// The last node in tree order whose text equals `text` exactly, or null.
+    TTreeNode* FindNodeByText(std::string_view text) const;
+
+    /// The listener told about each append and text change (null for none).
+    void SetListener(ITreeListener* listener) { listener_ = listener; }
+    ITreeListener* Listener() const { return listener_; }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using TextCounts = std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>>;
+    static bool Counted(const TextCounts& counts, std::string_view text);
+    void Index(const TTreeNode* node, int delta);
+
+    std::deque<TTreeNode> nodes_;
+    std::vector<TTreeNode*> top_;
+    TextCounts all_, read_;
+    ITreeListener* listener_ = nullptr;
+};
