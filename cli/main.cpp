@@ -1,1 +1,158 @@
-int main() { return 0; }
+// quillmont-scan: builds the unit tree of a Delphi project without a window and writes it as
+// an overview file, JSON or a Graphviz digraph.
+#include "core/Errors.h"
+#include "core/TextLines.h"
+#include "lists/SettingsLists.h"
+#include "overview/OverviewFile.h"
+#include "overview/TreeExport.h"
+#include "scanner/Scanner.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "usage: quillmont-scan [--sysunits FILE] [--paths FILE] [--show-system-units]\n"
+    "                      [--no-auto-scan] [--format overview|json|dot] [-o OUT] PROJECT\n"
+    "       quillmont-scan --help | --version\n";
+
+const char* kHelp =
+    "Builds the unit tree of a Delphi project (*.dpr) and writes it to standard output.\n"
+    "\n"
+    "  --sysunits FILE       units left out of the tree (default sysunits.dat)\n"
+    "  --paths FILE          folders searched for unit files (default path.dat)\n"
+    "  --show-system-units   keep the system units in the tree\n"
+    "  --no-auto-scan        read the project file only; its units stay pending (*)\n"
+    "  --format F            overview (tab-indented, CR LF; default), json or dot\n"
+    "  -o OUT                write to OUT instead of standard output\n"
+    "\n"
+    "The settings files are read from the current directory; then the project's folder\n"
+    "becomes the current directory, where unit files are looked for first.\n"
+    "Exit status: 0 done, 1 an error (the partial tree is still written), 2 bad usage.\n";
+
+struct Options {
+    std::string sysunits = kSystemUnitsFile;
+    std::string paths = kSearchPathsFile;
+    bool showSystemUnits = false;
+    bool autoScan = true;
+    std::string format = "overview";
+    std::string out;
+    std::string project;
+};
+
+int Usage(const std::string& problem)
+{
+    std::cerr << "quillmont-scan: " << problem << "\n" << kUsage;
+    return 2;
+}
+
+void ReportError(const std::string& message)
+{
+    std::cerr << ErrorBoxText(message) << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size())
+                return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage << "\n" << kHelp;
+            return 0;
+        } else if (a == "--sysunits") {
+            if (!value(o.sysunits)) return Usage("--sysunits needs a file");
+        } else if (a == "--paths") {
+            if (!value(o.paths)) return Usage("--paths needs a file");
+        } else if (a == "--show-system-units") {
+            o.showSystemUnits = true;
+        } else if (a == "--no-auto-scan") {
+            o.autoScan = false;
+        } else if (a == "--format") {
+            if (!value(o.format)) return Usage("--format needs overview, json or dot");
+            if (o.format != "overview" && o.format != "json" && o.format != "dot")
+                return Usage("unknown format " + o.format);
+        } else if (a == "-o") {
+            if (!value(o.out)) return Usage("-o needs a file");
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage("unknown option " + a);
+        } else if (o.project.empty()) {
+            o.project = a;
+        } else {
+            return Usage("more than one project given");
+        }
+    }
+    if (o.project.empty())
+        return Usage("no project given");
+
+    TScanner scanner;
+    scanner.OnStatus = [](const std::string& status) { std::cerr << status << "\n"; };
+    TLines units;
+    try {
+        ReadSettingsFile(o.sysunits, units);
+    } catch (const TQmError& e) {
+        ReportError(e.what());
+    }
+    scanner.SetSystemUnits(std::move(units));
+    try {
+        ReadSettingsFile(o.paths, scanner.SearchPaths);
+    } catch (const TQmError& e) {
+        ReportError(e.what());
+    }
+    std::error_code ec;
+    scanner.StartDirectory = fs::current_path(ec).string();
+    scanner.HideSystemUnits = !o.showSystemUnits;
+    scanner.AutoScan = o.autoScan;
+
+    // Paths given on the command line mean what they meant where the tool was started.
+    std::string out = o.out.empty() || o.out == "-" ? std::string() : fs::absolute(o.out, ec).lexically_normal().string();
+    std::string project = fs::absolute(o.project, ec).lexically_normal().string();
+    // As after the open dialog: the project's folder is where unit files are looked for first.
+    if (::chdir(fs::path(project).parent_path().c_str()) != 0) {
+        // The project cannot be opened either; BuildProject reports it.
+    }
+
+    int status = 0;
+    try {
+        scanner.BuildProject(project);
+    } catch (const TQmError& e) {
+        ReportError(e.what());
+        status = 1;
+    }
+
+    std::string bytes = o.format == "json" ? TreeJson(scanner.Tree)
+                      : o.format == "dot"  ? TreeDot(scanner.Tree)
+                                           : OverviewBytes(scanner.Tree);
+    try {
+        if (out.empty()) {
+            std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+            if (std::fflush(stdout) != 0)
+                throw StreamWriteError();
+        } else {
+            WriteFileBytes(out, bytes);
+        }
+    } catch (const TQmError& e) {
+        std::string message = e.what();
+        // Name the output as the user wrote it.
+        if (message.rfind("Cannot create file ", 0) == 0)
+            message = "Cannot create file " + o.out;
+        ReportError(message);
+        return 1;
+    }
+    return status;
+}

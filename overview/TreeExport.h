@@ -1,0 +1,16 @@
+#pragma once
+#include "scanner/UnitTree.h"
+
+#include <string>
+
+/// The tree as JSON: {"tree": [node...]}, node = {"text": ..., "icon": n, "children": [...]}.
+/// Each text is decoded as a whole: UTF-8 when valid, else Windows-1252.
+std::string TreeJson(const TUnitTree& tree);
+
+/// The units of the tree as a Graphviz digraph: one node per distinct unit (file name without
+/// the pending mark, letter case ignored), one edge from the file that uses to the unit used;
+/// implementation uses dashed, form units boxed.
+std::string TreeDot(const TUnitTree& tree);
+
+/// The identity of a node's unit: its text without the pending mark, trimmed, upper-cased.
+std::string UnitKey(const std::string& text);

@@ -1,0 +1,313 @@
+#include "core/Errors.h"
+#include "scanner/Scanner.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+/// A scanner on a fixture folder that is the current directory while it lives.
+struct Fixture {
+    TTempDir dir;
+    TChangeDir cd{dir.Path()};
+    TScanner scanner;
+    std::vector<std::string> status;
+
+    Fixture() { scanner.OnStatus = [this](const std::string& s) { status.push_back(s); }; }
+    void File(const std::string& name, const std::string& text) { dir.Write(name, CrLf(text)); }
+    /// Builds `project` and returns the tree as text (the root shown by its file name).
+    std::string Build(const std::string& project = "Demo.dpr")
+    {
+        scanner.BuildProject(project);
+        return TreeText(scanner.Tree);
+    }
+    /// Scans `text` as the file of a root node "F".
+    std::string Scan(const std::string& text)
+    {
+        scanner.Tree.Clear();
+        scanner.ProjectFileName = "F";
+        scanner.AddProjectRoot();
+        scanner.CurrentFile.Load(SplitLines(CrLf(text)));
+        scanner.ScanCurrentFile();
+        return TreeText(scanner.Tree);
+    }
+};
+
+} // namespace
+
+TEST(ScannerTest, UsesKeywordStartsAClauseOnlyInColumnOne)
+{
+    struct Case { const char* line; long expected; } cases[] = {
+        {"uses Forms;", 1},
+        {"USES", 1},
+        {"Uses ", 1},
+        {"uses", 1},
+        {"  uses Forms;", -1},   // indented
+        {"uses\tForms;", -1},    // a tab after the word
+        {"usesX", -1},
+        {"use", -1},
+        {"// uses Forms", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(TScanner::UsesKeywordPos(c.line), c.expected);
+    }
+}
+
+TEST(ScannerTest, ParseUsesLineSplitsAtQuotesCommasAndSemicolons)
+{
+    struct Case { const char* name; const char* line; bool interface; const char* expected; } cases[] = {
+        {"keyword line with names", "uses Forms, Main;", true, "F [1]\n\tForms.pas* [4]\n\tMain.pas* [4]\n"},
+        {"trailing comma consumes the line", "  A, B,", true, "F [1]\n\tA.pas* [4]\n\tB.pas* [4]\n"},
+        {"quoted file name wins and drops the rest", "  Main in 'Main.pas' {MainForm}, X,", true, "F [1]\n\tMain.pas* [3]\n"},
+        {"plain name before a quoted one is dropped", "  A, B in 'Sub\\B.PAS';", true, "F [1]\n\tSub\\B.PAS* [3]\n"},
+        {"no closing quote adds nothing", "  A in 'A.pas", true, "F [1]\n"},
+        {"empty names add nothing", "  A,, ,B;", true, "F [1]\n\tA.pas* [4]\n\tB.pas* [4]\n"},
+        {"semicolon alone adds nothing", "  ;", true, "F [1]\n"},
+        {"names trimmed before the extension", "  Forms ,Data\t;", true, "F [1]\n\tForms.pas* [4]\n\tData.pas* [4]\n"},
+        {"an extension anywhere is kept", "  Unit1.pasx, u.PAS;", true, "F [1]\n\tUnit1.pasx* [4]\n\tu.PAS* [4]\n"},
+        {"implementation units", "  A, B;", false, "F [1]\n\tA.pas* [5]\n\tB.pas* [5]\n"},
+        {"leftover name after the last comma", "  A, B", true, "F [1]\n\tA.pas* [4]\n\tB.pas* [4]\n"},
+        {"leftover comment is dropped", "  A, // the rest", true, "F [1]\n\tA.pas* [4]\n"},
+        {"leftover that is no name is dropped", "  A, x := 1", true, "F [1]\n\tA.pas* [4]\n"},
+        {"conditional directives around names", "  {$IFDEF DEBUG} Log, {$ENDIF} Data (* db *);", true,
+         "F [1]\n\tLog.pas* [4]\n\tData.pas* [4]\n"},
+        {"scoped unit names", "  System.SysUtils, Vcl.Forms;", true, "F [1]\n\tSystem.SysUtils.pas* [4]\n\tVcl.Forms.pas* [4]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.scanner.Tree.Clear();
+        f.scanner.ProjectFileName = "F";
+        f.scanner.AddProjectRoot();
+        f.scanner.InInterfacePart = c.interface;
+        f.scanner.ParseUsesLine(c.line);
+        EXPECT_EQ(TreeText(f.scanner.Tree), c.expected);
+    }
+}
+
+TEST(ScannerTest, ScanReadsEachLineOnceAndTheLineAfterAClause)
+{
+    struct Case { const char* name; const char* text; const char* expected; } cases[] = {
+        {"project file", "program Demo;\n\nuses\n  Forms,\n  Main in 'Main.pas' {MainForm},\n  About in 'About.pas' {AboutBox};\n\n{$R *.res}\nbegin\nend.\n",
+         "F [1]\n\tForms.pas* [4]\n\tMain.pas* [3]\n\tAbout.pas* [3]\n"},
+        {"no uses clause", "program Demo;\nbegin\nend.\n", "F [1]\n"},
+        {"first line starts a clause: names once", "uses A,\n  B;\n", "F [1]\n\tA.pas* [4]\n\tB.pas* [4]\n"},
+        {"implementation right after the clause", "unit U;\ninterface\nuses A;\nimplementation\nuses B;\nend.\n",
+         "F [1]\n\tA.pas* [4]\n\tB.pas* [5]\n"},
+        {"a new clause right after a clause", "uses A;\nuses B;\n", "F [1]\n\tA.pas* [4]\n\tB.pas* [4]\n"},
+        {"form declared right after a clause", "uses A;\n  TF = class(TForm)\n", "F [3]\n\tA.pas* [4]\n"},
+        {"form test is a substring test in any letter case", "type TF = CLASS(tform)\n", "F [3]\n"},
+        {"no form with a blank before the parenthesis", "type TF = class (TForm)\n", "F [1]\n"},
+        {"clause open at the end of the file", "uses\n  A,\n  B,", "F [1]\n\tA.pas* [4]\n\tB.pas* [4]\n"},
+        {"clause whose semicolon line is the last", "uses\n  A;", "F [1]\n\tA.pas* [4]\n"},
+        {"keyword alone, then A, B, then C", "uses\n  A, B,\n  C;\n", "F [1]\n\tA.pas* [4]\n\tB.pas* [4]\n\tC.pas* [4]\n"},
+        {"a semicolon in a comment ends the clause", "uses\n  A, { old; }\n  B;\n", "F [1]\n\tA.pas* [4]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        EXPECT_EQ(f.Scan(c.text), c.expected);
+    }
+}
+
+TEST(ScannerTest, SelectionRestsOnTheLastLineRead)
+{
+    Fixture f;
+    f.Scan("uses A;\nx\ny\n");
+    EXPECT_EQ(f.scanner.CurrentFile.Selected, 2);
+    f.Scan("uses\n  A,");
+    EXPECT_EQ(f.scanner.CurrentFile.Selected, 1);
+    f.scanner.CurrentFile.Load({"a", "b"});
+    EXPECT_EQ(f.scanner.SelectNextLine(), 0);
+    EXPECT_EQ(f.scanner.SelectNextLine(), 1);
+    EXPECT_EQ(f.scanner.SelectNextLine(), -1);
+    EXPECT_EQ(f.scanner.CurrentFile.Selected, 1);
+}
+
+TEST(ScannerTest, SystemUnitsAreLeftOutWithoutRegardToLetterCase)
+{
+    Fixture f;
+    f.scanner.AutoScan = false;
+    f.scanner.SetSystemUnits({"forms", "SysUtils ", "Vcl.Dialogs"});
+    f.File("Demo.dpr", "uses Forms, SysUtils, VCL.DIALOGS, Main;\n");
+    // "SysUtils " with its trailing blank matches nothing.
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tSysUtils.pas* [4]\n\tMain.pas* [4]\n");
+    EXPECT_EQ(f.scanner.UnitRegistry.Count(), 2u);
+    f.scanner.HideSystemUnits = false;
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tForms.pas* [4]\n\tSysUtils.pas* [4]\n\tVCL.DIALOGS.pas* [4]\n\tMain.pas* [4]\n");
+    EXPECT_TRUE(f.scanner.IsSystemUnit("Forms.pas"));
+    EXPECT_FALSE(f.scanner.IsSystemUnit("Forms.pas*x"));
+}
+
+TEST(ScannerTest, SweepReadsEachUnitOnceInTreeOrder)
+{
+    // The project names Main, then Data; Main uses Data and Common; Data uses Common.
+    Fixture f;
+    f.File("Demo.dpr", "program Demo;\nuses\n  Main in 'Main.pas',\n  Data in 'Data.pas';\nbegin end.\n");
+    f.File("Main.pas", "unit Main;\ninterface\nuses Data, Common;\nimplementation\nend.\n");
+    f.File("Data.pas", "unit Data;\ninterface\nuses Common;\nimplementation\nend.\n");
+    f.File("Common.pas", "unit Common;\ninterface\nimplementation\nend.\n");
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n"
+                         "\tMain.pas [3]\n"
+                         "\t\tData.pas [4]\n"
+                         "\t\t\tCommon.pas [4]\n"
+                         "\t\tCommon.pas [4]\n"
+                         "\tData.pas [3]\n");
+    EXPECT_TRUE(f.status.empty());
+    // The current-file list shows the last file read (Common) with its last line selected.
+    EXPECT_EQ(f.scanner.CurrentFile.Lines.front(), "unit Common;");
+    EXPECT_EQ(f.scanner.CurrentFile.Selected, 3);
+}
+
+TEST(ScannerTest, AnImplementationRepeatDoesNotCountAsRead)
+{
+    // Main's implementation names Log while the project's Log is still pending: Log is still read.
+    Fixture f;
+    f.File("Demo.dpr", "uses Main, Log;\n");
+    f.File("Main.pas", "unit Main;\ninterface\nimplementation\nuses Log;\nend.\n");
+    f.File("Log.pas", "unit Log;\ninterface\nuses Util;\nimplementation\nend.\n");
+    f.File("Util.pas", "unit Util;\n");
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n"
+                         "\tMain.pas [4]\n"
+                         "\t\tLog.pas [5]\n"
+                         "\tLog.pas [4]\n"
+                         "\t\tUtil.pas [4]\n");
+    ASSERT_EQ(f.scanner.UnitRegistry.Count(), 4u);
+    EXPECT_EQ(f.scanner.UnitRegistry[2].Name, "Log.pas"); // added without the mark
+    EXPECT_EQ(f.scanner.UnitRegistry[2].FoundIn(), "Main.pas");
+}
+
+TEST(ScannerTest, UnitsUsingEachOtherEndTheSweep)
+{
+    Fixture f;
+    f.File("Demo.dpr", "uses A;\n");
+    f.File("A.pas", "interface\nuses B;\n");
+    f.File("B.pas", "interface\nuses A;\n");
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tA.pas [4]\n\t\tB.pas [4]\n\t\t\tA.pas [4]\n");
+}
+
+TEST(ScannerTest, LetterCaseCountsInTheRepeatTestButNotOnDisk)
+{
+    Fixture f;
+    f.File("Demo.dpr", "uses Common, common;\n");
+    f.File("COMMON.PAS", "unit Common;\ninterface\nuses X;\n");
+    f.File("X.pas", "unit X;\n");
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tCommon.pas [4]\n\t\tX.pas [4]\n\tcommon.pas [4]\n\t\tX.pas [4]\n");
+}
+
+TEST(ScannerTest, LocatorTriesTheNameThenEverySearchFolderLastMatchWinning)
+{
+    Fixture f;
+    f.scanner.SearchPaths = {"lib1", "Lib2\\Sub", "missing", ""};
+    f.File("Demo.dpr", "uses Here, Both,\n  Deep in 'Sub\\deep.pas',\n  Nowhere, Nowhere;\n");
+    f.File("Here.pas", "uses FromHere;\n");
+    f.File("lib1/Here.pas", "uses FromLib;\n");
+    f.File("lib1/both.PAS", "uses FromLib1;\n");
+    f.File("lib2/sub/BOTH.pas", "uses FromLib2;\n");
+    f.File("sub/Deep.pas", "unit Deep;\n");
+    f.File("FromHere.pas", "");
+    f.File("lib1/FromLib1.pas", "");
+    f.File("lib2/sub/FromLib2.pas", "");
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n"
+                         "\tHere.pas [4]\n\t\tFromHere.pas [4]\n"
+                         "\tBoth.pas [4]\n\t\tFromLib2.pas [4]\n"
+                         "\tSub\\deep.pas [3]\n"
+                         "\tNowhere.pas [4]\n"
+                         "\tNowhere.pas [4]\n");
+    // The message names the unit once: the second copy finds the first by its name.
+    EXPECT_EQ(f.status, std::vector<std::string>{"Can't load file : Nowhere.pas"});
+}
+
+TEST(ScannerTest, OnlyRegularFilesExist)
+{
+    Fixture f;
+    std::filesystem::create_directories(f.dir.Path() / "Folder.pas");
+    f.File("Demo.dpr", "uses Folder;\n");
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tFolder.pas [4]\n");
+    EXPECT_EQ(f.status, std::vector<std::string>{"Can't load file : Folder.pas"});
+    EXPECT_THROW(f.scanner.BuildProject(f.dir.Path().string()), TQmError);
+    EXPECT_EQ(TreeText(f.scanner.Tree, false), f.dir.Path().string() + "\n");
+}
+
+TEST(ScannerTest, AnUnreadableUnitEndsTheSweepAndStaysPending)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "a superuser reads every file";
+    Fixture f;
+    f.File("Demo.dpr", "uses A, B;\n");
+    f.File("A.pas", "");
+    ::chmod((f.dir / "A.pas").c_str(), 0);
+    EXPECT_THROW(f.Build(), TQmError);
+    EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tA.pas* [4]\n\tB.pas* [4]\n");
+}
+
+TEST(ScannerTest, DoubleClickExpandsOnlyPendingNodes)
+{
+    Fixture f;
+    f.scanner.AutoScan = false;
+    f.File("Demo.dpr", "uses A, A;\n");
+    f.File("A.pas", "implementation\nuses B;\n");
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tA.pas* [4]\n\tA.pas* [4]\n");
+    TTreeNode* first = f.scanner.Tree.TopLevel()[0]->Children()[0];
+    TTreeNode* second = f.scanner.Tree.TopLevel()[0]->Children()[1];
+    f.scanner.ExpandByUser(second);
+    f.scanner.ExpandByUser(first); // finds the read copy: only loses its mark
+    f.scanner.ExpandByUser(f.scanner.RootNode);
+    EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tA.pas [4]\n\tA.pas [4]\n\t\tB.pas* [5]\n");
+    EXPECT_EQ(f.scanner.CurrentNode, f.scanner.RootNode);
+}
+
+TEST(ScannerTest, ShowFileLoadsWithoutScanningAndDetailsNameTheRecord)
+{
+    Fixture f;
+    f.scanner.AutoScan = false;
+    f.File("Demo.dpr", "uses A;\n");
+    f.File("A.pas", "unit A;\ninterface\n");
+    f.Build();
+    TTreeNode* a = f.scanner.Tree.TopLevel()[0]->Children()[0];
+    f.scanner.ShowFileOf(a);
+    EXPECT_EQ(f.scanner.CurrentFile.Lines, (TLines{"unit A;", "interface"}));
+    EXPECT_EQ(a->Text(), "A.pas*");
+    EXPECT_EQ(f.scanner.DetailsOf(a).Message, "Unit Name :A.pas*");
+    EXPECT_EQ(f.scanner.DetailsOf(a).Index, 1);
+    EXPECT_EQ(f.scanner.DetailsOf(f.scanner.RootNode).Message, "No object found");
+    EXPECT_EQ(f.scanner.DetailsOf(nullptr).Index, -1);
+    // A second build appends records after the first build's.
+    f.Build();
+    EXPECT_EQ(f.scanner.UnitRegistry.Count(), 2u);
+    a = f.scanner.Tree.TopLevel()[0]->Children()[0];
+    EXPECT_EQ(a->Info, &f.scanner.UnitRegistry[1]);
+    EXPECT_EQ(f.scanner.UnitRegistry[1].LastLine, 0);
+}
+
+TEST(ScannerTest, RebuildUsesTheProjectLastBuilt)
+{
+    Fixture f;
+    f.File("Demo.dpr", "uses A;\n");
+    f.scanner.Rebuild(); // nothing before the first build
+    EXPECT_TRUE(f.scanner.Tree.Empty());
+    f.Build();
+    f.File("Demo.dpr", "uses B;\n");
+    f.scanner.Rebuild();
+    EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tB.pas [4]\n");
+}
+
+TEST(ScannerTest, HugeAndBinaryFilesScanWithoutLimits)
+{
+    Fixture f;
+    std::string big = "unit Big;\ninterface\n";
+    for (int i = 0; i < 100000; ++i)
+        big += "  // line " + std::to_string(i) + "\n";
+    big += "uses Far, " + std::string(1 << 20, 'x') + ";\n";
+    f.File("Big.pas", big);
+    f.dir.Write("Bin.pas", std::string("uses \x01\x02,\xff\xfe\0uses Hidden;", 24));
+    f.File("Demo.dpr", "uses Big, Bin;\n");
+    std::string tree = f.Build();
+    EXPECT_NE(tree.find("\t\tFar.pas [4]\n"), std::string::npos);
+    EXPECT_NE(tree.find(std::string(1 << 20, 'x') + ".pas [4]"), std::string::npos);
+    EXPECT_EQ(tree.find("Hidden"), std::string::npos); // the NUL ends the text
+    ASSERT_EQ(f.scanner.UnitRegistry.Count() > 3, true);
+    EXPECT_EQ(f.scanner.UnitRegistry[2].LastLine, 100002);
+}

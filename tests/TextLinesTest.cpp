@@ -1,0 +1,119 @@
+#include "core/Errors.h"
+#include "core/TextCodec.h"
+#include "core/TextLines.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace std::string_literals;
+
+TEST(TextLinesTest, SplitsAtEveryKindOfLineEnd)
+{
+    struct Case { const char* name; std::string text; TLines expected; } cases[] = {
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"LF alone", "a\nb\n", {"a", "b"}},
+        {"CR alone", "a\rb\r", {"a", "b"}},
+        {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+        {"CR CR is two line ends", "a\r\rb", {"a", "", "b"}},
+        {"last line without line end", "a\r\nb", {"a", "b"}},
+        {"trailing line end adds none", "a\r\n", {"a"}},
+        {"two trailing line ends add one", "a\r\n\r\n", {"a", ""}},
+        {"empty text", "", {}},
+        {"a line end alone", "\r\n", {""}},
+        {"NUL ends the text", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+        {"bytes kept as they are", "\t x\xe9 \r\n", {"\t x\xe9 "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SplitLines(c.text), c.expected);
+    }
+}
+
+TEST(TextLinesTest, JoinPutsCrLfAfterEveryLine)
+{
+    EXPECT_EQ(JoinLinesCrLf({"a", "", "b"}), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(JoinLinesCrLf({}), "");
+}
+
+TEST(TextLinesTest, ReadingAMissingFileOrAFolderRaisesAndKeepsTheList)
+{
+    TTempDir dir;
+    TLines lines{"kept"};
+    EXPECT_THROW(
+        {
+            try {
+                ReadLinesFile(dir / "missing.pas", lines);
+            } catch (const TQmError& e) {
+                EXPECT_EQ(std::string(e.what()), "Cannot open file " + (dir / "missing.pas"));
+                throw;
+            }
+        },
+        TQmError);
+    EXPECT_THROW(ReadLinesFile(dir.Path().string(), lines), TQmError);
+    EXPECT_EQ(lines, TLines{"kept"});
+}
+
+TEST(TextLinesTest, WriteReplacesTheFileAndKeepsItsPermissions)
+{
+    TTempDir dir;
+    std::string name = dir.Write("out.lst", "old");
+    ::chmod(name.c_str(), 0640);
+    WriteFileBytes(name, "new\r\n");
+    EXPECT_EQ(dir.Read("out.lst"), "new\r\n");
+    struct stat st {};
+    ::stat(name.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(TextLinesTest, WriteRefusesReadOnlyFilesAndMissingFoldersWithoutWriting)
+{
+    TTempDir dir;
+    std::string name = dir.Write("ro.lst", "old");
+    ::chmod(name.c_str(), 0444);
+    try {
+        WriteFileBytes(name, "new");
+        FAIL() << "no error";
+    } catch (const TQmError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + name);
+    }
+    EXPECT_EQ(dir.Read("ro.lst"), "old");
+    EXPECT_THROW(WriteFileBytes(dir / "no/such/folder.lst", "x"), TQmError);
+}
+
+TEST(TextLinesTest, AWriteTheDiskRefusesKeepsTheOldFile)
+{
+    TTempDir dir;
+    std::string name = dir.Write("tree.lst", "old content\r\n");
+    // A file size limit makes the disk refuse bytes as a full disk would.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string message;
+    try {
+        WriteFileBytes(name, std::string(100000, 'x'));
+    } catch (const TQmError& e) {
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(dir.Read("tree.lst"), "old content\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(TextCodecTest, ValidUtf8StaysElseWindows1252)
+{
+    EXPECT_EQ(ToUtf8("Caf\xc3\xa9"), "Caf\xc3\xa9");
+    EXPECT_EQ(ToUtf8("Caf\xe9"), "Caf\xc3\xa9");
+    EXPECT_EQ(ToUtf8("\x80\x9f"), "\xe2\x82\xac\xc5\xb8"); // euro sign, Y with diaeresis
+    EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));              // a surrogate
+    EXPECT_FALSE(IsValidUtf8("\xc3"));                      // cut short
+}
