@@ -54,6 +54,8 @@ public:
     TUnitTree() = default;
     TUnitTree(const TUnitTree&) = delete;
     TUnitTree& operator=(const TUnitTree&) = delete;
+    TUnitTree(TUnitTree&&) = default;
+    TUnitTree& operator=(TUnitTree&&) = default;
 
     /// Appends a node as the last child of `parent` (a top-level node when `parent` is null).
     TTreeNode* AddChild(TTreeNode* parent, std::string text, int icon = 0, bool repeatCopy = false);
