@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCursor>
+#include <QList>
+#include <QPixmap>
+
+/// The seven images of the main window's image list `Icons`, index 0 to 6, each 16 x 12 with
+/// transparency: 0 the arrow, 1 the project, 2 the project faded, 3 the form tile, 4 to 6 the
+/// yellow, green and cyan unit tiles.
+QList<QPixmap> IconPictures();
+
+/// A 24 x 24 toolbar picture with transparency by name: "project" (Open and Build), "load" or
+/// "save". A null pixmap for any other name.
+QPixmap ToolbarPicture(const char* name);
+
+/// The maker's logo for the About window, 320 x 240, no transparency.
+QPixmap LogoPicture();
+
+/// The pointer `VT`: 32 x 32, black on transparent, hot spot at the top-left corner (0, 0).
+QCursor VtCursor();

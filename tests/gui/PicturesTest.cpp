@@ -1,0 +1,160 @@
+#include "Pictures.h"
+
+#include <QImage>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Hue { Clear, Black, White, Yellow, Green, Cyan, Blue, Teal };
+
+const char* HueName(Hue h) {
+  static const char* const names[] = {"clear", "black", "white", "yellow", "green", "cyan", "blue", "teal"};
+  return names[static_cast<int>(h)];
+}
+
+// Loose colour classes, so a retouched shade still passes while a wrong picture does not.
+bool Is(QRgb p, Hue h) {
+  const int a = qAlpha(p), r = qRed(p), g = qGreen(p), b = qBlue(p);
+  if (h == Hue::Clear) return a == 0;
+  if (a != 255) return false;
+  switch (h) {
+    case Hue::Black: return r < 40 && g < 40 && b < 40;
+    case Hue::White: return r > 230 && g > 230 && b > 230;
+    case Hue::Yellow: return r > 200 && g > 200 && b < 100;
+    case Hue::Green: return g > 180 && r < 80 && b < 80;
+    case Hue::Cyan: return g > 180 && b > 180 && r < 80;
+    case Hue::Blue: return b > 120 && r < 80 && g < 140;
+    case Hue::Teal: return g > 60 && b > 60 && r < 40 && std::abs(g - b) < 40;
+    default: return false;
+  }
+}
+
+struct Probe {
+  int picture, x, y;
+  Hue hue;
+};
+
+void ExpectProbes(const QList<QImage>& images, std::initializer_list<Probe> probes) {
+  for (const Probe& p : probes) {
+    const QRgb px = images[p.picture].pixel(p.x, p.y);
+    EXPECT_TRUE(Is(px, p.hue)) << "picture " << p.picture << " at (" << p.x << ", " << p.y << ") should be "
+                               << HueName(p.hue) << ", is #" << std::hex << px;
+  }
+}
+
+QImage Argb(const QPixmap& pm) { return pm.toImage().convertToFormat(QImage::Format_ARGB32); }
+
+TEST(PicturesTest, IconsAreSevenSmallPicturesWithTheirColours) {
+  const QList<QPixmap> icons = IconPictures();
+  ASSERT_EQ(icons.size(), 7);
+  QList<QImage> images;
+  for (int i = 0; i < icons.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(icons[i].isNull());
+    EXPECT_EQ(icons[i].size(), QSize(16, 12));
+    EXPECT_TRUE(icons[i].hasAlphaChannel());
+    images.append(Argb(icons[i]));
+  }
+  ExpectProbes(images, {
+      {0, 0, 0, Hue::Clear},    // the arrow stands on nothing
+      {0, 15, 11, Hue::Clear},
+      {0, 6, 5, Hue::Teal},     // its shaft
+      {0, 12, 5, Hue::Teal},    // its head, pointing right
+      {0, 2, 0, Hue::Clear},    // no head on the left
+      {1, 3, 1, Hue::Blue},     // the window's title bar
+      {1, 10, 5, Hue::Yellow},  // the building
+      {1, 15, 0, Hue::Clear},
+      {3, 2, 1, Hue::White},    // the form tile inside its black frame
+      {3, 0, 5, Hue::Black},
+      {3, 5, 2, Hue::Black},    // F: the top bar reaches right, the stem goes down, the foot is open
+      {3, 9, 2, Hue::Black},
+      {3, 5, 8, Hue::Black},
+      {3, 9, 8, Hue::White},
+      {3, 15, 0, Hue::Clear},
+      {4, 2, 5, Hue::Yellow},   // the unit tiles, each with a black U
+      {4, 4, 3, Hue::Black},
+      {4, 9, 3, Hue::Black},
+      {4, 7, 3, Hue::Yellow},
+      {4, 7, 7, Hue::Black},
+      {5, 2, 5, Hue::Green},
+      {5, 4, 3, Hue::Black},
+      {6, 2, 5, Hue::Cyan},
+      {6, 4, 3, Hue::Black},
+      {6, 15, 11, Hue::Black},  // the shadow the tiles sit on
+      {6, 0, 11, Hue::Clear},
+  });
+}
+
+TEST(PicturesTest, FadedProjectIsTheProjectLightened) {
+  const QList<QPixmap> icons = IconPictures();
+  ASSERT_EQ(icons.size(), 7);
+  const QImage plain = Argb(icons[1]), faded = Argb(icons[2]);
+  int lighter = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const QRgb a = plain.pixel(x, y), b = faded.pixel(x, y);
+      ASSERT_EQ(qAlpha(a), qAlpha(b)) << x << ", " << y;  // same outline
+      ASSERT_GE(qGray(b), qGray(a)) << x << ", " << y;
+      lighter += qGray(b) > qGray(a) + 40;
+    }
+  EXPECT_GT(lighter, 60);
+}
+
+TEST(PicturesTest, ToolbarPicturesShowWhereTheArrowPoints) {
+  QList<QImage> images;
+  for (const char* name : {"project", "load", "save"}) {
+    SCOPED_TRACE(name);
+    const QPixmap pm = ToolbarPicture(name);
+    ASSERT_FALSE(pm.isNull());
+    EXPECT_EQ(pm.size(), QSize(24, 24));
+    EXPECT_TRUE(pm.hasAlphaChannel());
+    images.append(Argb(pm));
+  }
+  ExpectProbes(images, {
+      {0, 3, 2, Hue::Blue},     // the back window's title bar
+      {0, 23, 0, Hue::Clear},
+      {0, 2, 20, Hue::Clear},   // under the back window, left of the building
+      {0, 14, 14, Hue::Yellow}, // the building in front
+      {1, 0, 0, Hue::Clear},
+      {1, 18, 3, Hue::Blue},    // load: the arrow's head at the top, pointing up
+      {1, 14, 4, Hue::Blue},
+      {1, 23, 8, Hue::Clear},
+      {1, 14, 19, Hue::White},  // the disk's label
+      {2, 0, 0, Hue::Clear},
+      {2, 14, 4, Hue::Clear},   // save: no head at the top ...
+      {2, 14, 8, Hue::Blue},    // ... but low down, pointing into the disk
+      {2, 18, 11, Hue::Blue},
+      {2, 14, 19, Hue::White},
+  });
+  EXPECT_TRUE(ToolbarPicture("open").isNull());
+  EXPECT_TRUE(ToolbarPicture(nullptr).isNull());
+}
+
+TEST(PicturesTest, LogoIsAnOpaquePictureOfTheRightSize) {
+  const QImage logo = LogoPicture().toImage();
+  ASSERT_FALSE(logo.isNull());
+  EXPECT_EQ(logo.size(), QSize(320, 240));
+  EXPECT_FALSE(logo.hasAlphaChannel());
+  EXPECT_TRUE(Is(logo.pixel(70, 72), Hue::Yellow));  // a unit tile of the tree
+}
+
+TEST(PicturesTest, VtCursorIsBlackOnClearWithItsHotSpotAtTheCorner) {
+  const QCursor cursor = VtCursor();
+  EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(cursor.hotSpot(), QPoint(0, 0));
+  const QImage img = Argb(cursor.pixmap());
+  ASSERT_EQ(img.size(), QSize(32, 32));
+  EXPECT_TRUE(Is(img.pixel(0, 0), Hue::Black));  // the tip is the hot spot
+  int black = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const QRgb p = img.pixel(x, y);
+      ASSERT_TRUE(Is(p, Hue::Clear) || Is(p, Hue::Black)) << x << ", " << y;
+      black += Is(p, Hue::Black);
+    }
+  EXPECT_GT(black, 100);
+  EXPECT_LT(black, 32 * 32 / 2);
+}
+
+}  // namespace
