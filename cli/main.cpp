@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -135,17 +136,26 @@ int main(int argc, char** argv)
         status = 1;
     }
 
-    std::string bytes = o.format == "json" ? TreeJson(scanner.Tree)
-                      : o.format == "dot"  ? TreeDot(scanner.Tree)
-                                           : OverviewBytes(scanner.Tree);
     try {
-        if (out.empty()) {
-            std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-            if (std::fflush(stdout) != 0)
+        std::unique_ptr<TFileWriter> file;
+        if (!out.empty())
+            file = std::make_unique<TFileWriter>(out);
+        auto sink = [&](std::string_view bytes) {
+            if (file)
+                file->Write(bytes);
+            else if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
                 throw StreamWriteError();
-        } else {
-            WriteFileBytes(out, bytes);
-        }
+        };
+        if (o.format == "json")
+            sink(TreeJson(scanner.Tree));
+        else if (o.format == "dot")
+            sink(TreeDot(scanner.Tree));
+        else
+            WriteOverview(scanner.Tree, sink);
+        if (file)
+            file->Commit();
+        else if (std::fflush(stdout) != 0)
+            throw StreamWriteError();
     } catch (const TQmError& e) {
         std::string message = e.what();
         // Name the output as the user wrote it.

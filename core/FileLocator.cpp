@@ -58,7 +58,12 @@ std::string WithSlashes(std::string_view name)
 TFileLocator::TFileLocator() = default;
 TFileLocator::~TFileLocator() = default;
 
-void TFileLocator::ClearCache() { listings_.clear(); }
+void TFileLocator::ClearCache()
+{
+    listings_.clear();
+    folders_.clear();
+    cwd_.clear();
+}
 
 const TFileLocator::TListing* TFileLocator::Listing(const std::string& folder)
 {
@@ -82,49 +87,82 @@ const TFileLocator::TListing* TFileLocator::Listing(const std::string& folder)
     return (listings_[folder] = std::move(listing)).get();
 }
 
-std::optional<std::string> TFileLocator::FindFile(std::string_view name)
+const TFileLocator::TFolder* TFileLocator::Folder(const std::string& folderPart)
 {
-    if (name.empty())
-        return std::nullopt;
-    std::string path = WithSlashes(name);
-    std::string current = path.front() == '/' ? "/" : CurrentDirectory();
-    unsigned char type = DT_DIR;
+    auto cached = folders_.find(folderPart);
+    if (cached != folders_.end())
+        return cached->second.get();
+    std::unique_ptr<TFolder> folder;
+    if (!folderPart.empty() && folderPart.front() == '/') {
+        folder = std::make_unique<TFolder>(TFolder{"/", nullptr});
+    } else {
+        if (cwd_.empty())
+            cwd_ = CurrentDirectory();
+        folder = std::make_unique<TFolder>(TFolder{cwd_, nullptr});
+    }
+    std::string& current = folder->path;
     std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
+    while (folder && start <= folderPart.size()) {
+        std::size_t end = folderPart.find('/', start);
         if (end == std::string::npos)
-            end = path.size();
-        std::string_view part(path.data() + start, end - start);
+            end = folderPart.size();
+        std::string_view part(folderPart.data() + start, end - start);
         start = end + 1;
         if (part.empty() || part == ".")
             continue;
-        if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
-            return std::nullopt;
         if (part == "..") {
             std::size_t slash = current.rfind('/');
             current = slash == 0 || slash == std::string::npos ? "/" : current.substr(0, slash);
-            type = DT_DIR;
             continue;
         }
         const TListing* listing = Listing(current);
-        if (!listing)
-            return std::nullopt;
-        auto exact = listing->exact.find(std::string(part));
-        if (exact == listing->exact.end()) {
+        auto entry = listing ? listing->exact.find(std::string(part)) : decltype(listing->exact.end()){};
+        if (listing && entry == listing->exact.end()) {
             auto folded = listing->folded.find(LowerAscii(part));
-            if (folded == listing->folded.end())
-                return std::nullopt;
-            exact = listing->exact.find(folded->second);
+            if (folded != listing->folded.end())
+                entry = listing->exact.find(folded->second);
         }
-        current = Join(current, exact->first);
-        type = exact->second;
+        if (!listing || entry == listing->exact.end()) {
+            folder.reset();
+            break;
+        }
+        current = Join(current, entry->first);
     }
-    if (type == DT_REG)
-        return current;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
+    if (folder) {
+        folder->listing = Listing(folder->path);
+        if (!folder->listing)
+            folder.reset();
+    }
+    return (folders_[folderPart] = std::move(folder)).get();
+}
+
+std::optional<std::string> TFileLocator::FindFile(std::string_view name)
+{
+    std::string path = WithSlashes(name);
+    std::size_t slash = path.rfind('/');
+    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (file.empty() || file == "." || file == "..")
+        return std::nullopt;
+    // The root stays in the folder part, so "/x" and "x" are told apart.
+    std::string folderPart = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+    const TFolder* folder = Folder(folderPart);
+    if (!folder)
+        return std::nullopt;
+    const TListing* listing = folder->listing;
+    auto entry = listing->exact.find(file);
+    if (entry == listing->exact.end()) {
+        auto folded = listing->folded.find(LowerAscii(file));
+        if (folded == listing->folded.end())
+            return std::nullopt;
+        entry = listing->exact.find(folded->second);
+    }
+    std::string found = Join(folder->path, entry->first);
+    if (entry->second == DT_REG)
+        return found;
+    if (entry->second == DT_LNK || entry->second == DT_UNKNOWN) {
         struct stat st {};
-        if (::stat(current.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            return current;
+        if (::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return found;
     }
     return std::nullopt;
 }

@@ -24,8 +24,17 @@ public:
 
 private:
     struct TListing;
+    struct TFolder {
+        std::string path;
+        const TListing* listing;
+    };
     const TListing* Listing(const std::string& folder);
+    const TFolder* Folder(const std::string& folderPart);
     std::unordered_map<std::string, std::unique_ptr<TListing>> listings_;
+    /// Folder parts of names as written (relative ones prefixed by nothing) to what they name.
+    std::unordered_map<std::string, std::unique_ptr<TFolder>> folders_;
+    /// The current directory, read once per cache lifetime.
+    std::string cwd_;
 };
 
 /// `name` with every backslash turned into a slash.

@@ -95,62 +95,88 @@ std::string JoinLinesCrLf(const TLines& lines)
     return out;
 }
 
-void WriteFileBytes(const std::string& name, std::string_view bytes)
+TFileWriter::TFileWriter(const std::string& name) : name_(name), target_(name)
 {
     struct stat st {};
     bool exists = ::stat(name.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         throw CannotCreateFile(name);
-
-    auto writeInPlace = [&] {
-        Fd f;
-        f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (f.fd < 0)
-            throw CannotCreateFile(name);
-        if (!WriteAll(f.fd, bytes))
-            throw StreamWriteError();
-        int fd = f.fd;
-        f.fd = -1;
-        if (::close(fd) != 0)
-            throw StreamWriteError();
-    };
-    if (exists && !S_ISREG(st.st_mode)) {
-        writeInPlace();
-        return;
-    }
     // A read-only file is refused as the platform would refuse to create it, before anything
     // is written; its write bits decide even for a superuser, whom access() never refuses.
-    if (exists && ((st.st_mode & 0222) == 0 || ::access(name.c_str(), W_OK) != 0))
+    if (exists && S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || ::access(name.c_str(), W_OK) != 0))
         throw CannotCreateFile(name);
-
-    // Replace through a symbolic link, not the link itself.
-    std::string target = name;
-    if (exists) {
+    if (exists && S_ISREG(st.st_mode)) {
+        // Replace through a symbolic link, not the link itself.
         if (char* real = ::realpath(name.c_str(), nullptr)) {
-            target = real;
+            target_ = real;
             ::free(real);
         }
-    }
-    std::string temp = target + ".XXXXXX";
-    Fd f;
-    f.fd = ::mkstemp(temp.data());
-    if (f.fd < 0) {
-        // The folder takes no new file but the file itself may be writable: write it in place.
-        if (exists)
-            return writeInPlace();
-        throw CannotCreateFile(name);
-    }
-    mode_t mode = exists ? (st.st_mode & 07777) : [] {
+        temp_ = target_ + ".XXXXXX";
+        fd_ = ::mkstemp(temp_.data());
+        mode_ = st.st_mode & 07777;
+        if (fd_ < 0)
+            temp_.clear(); // the folder takes no new file, but the file itself may be writable
+    } else if (!exists) {
+        temp_ = target_ + ".XXXXXX";
+        fd_ = ::mkstemp(temp_.data());
         mode_t mask = ::umask(0);
         ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    bool ok = ::fchmod(f.fd, mode) == 0 && WriteAll(f.fd, bytes) && ::fsync(f.fd) == 0;
-    int fd = f.fd;
-    f.fd = -1;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        throw StreamWriteError();
+        mode_ = 0666 & ~mask;
+        if (fd_ < 0)
+            throw CannotCreateFile(name);
     }
+    if (fd_ < 0) {
+        // Devices such as /dev/null, and files in folders that take no new file, are written
+        // where they stand.
+        inPlace_ = true;
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            throw CannotCreateFile(name);
+    }
+}
+
+TFileWriter::~TFileWriter()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+}
+
+void TFileWriter::Flush()
+{
+    if (!WriteAll(fd_, buffer_))
+        throw StreamWriteError();
+    buffer_.clear();
+}
+
+void TFileWriter::Write(std::string_view bytes)
+{
+    buffer_ += bytes;
+    if (buffer_.size() >= (1u << 20))
+        Flush();
+}
+
+void TFileWriter::Commit()
+{
+    Flush();
+    int fd = fd_;
+    fd_ = -1;
+    if (inPlace_) {
+        if (::close(fd) != 0)
+            throw StreamWriteError();
+        return;
+    }
+    bool ok = ::fchmod(fd, mode_) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0)
+        throw StreamWriteError();
+    temp_.clear();
+}
+
+void WriteFileBytes(const std::string& name, std::string_view bytes)
+{
+    TFileWriter writer(name);
+    writer.Write(bytes);
+    writer.Commit();
 }

@@ -29,3 +29,27 @@ std::string JoinLinesCrLf(const TLines& lines);
 /// error" when the disk refuses the bytes. Non-regular files (a terminal, /dev/null) are
 /// written in place.
 void WriteFileBytes(const std::string& name, std::string_view bytes);
+
+/// Writes a file piece by piece with the guarantees of WriteFileBytes: the old file is
+/// replaced only by Commit; a writer destroyed without Commit leaves it as it was.
+class TFileWriter {
+public:
+    /// Opens the new file. Throws "Cannot create file NAME".
+    explicit TFileWriter(const std::string& name);
+    ~TFileWriter();
+    TFileWriter(const TFileWriter&) = delete;
+    TFileWriter& operator=(const TFileWriter&) = delete;
+
+    /// Appends bytes (buffered). Throws "Stream write error".
+    void Write(std::string_view bytes);
+    /// Flushes every byte to the disk and puts the file in place. Throws "Stream write error".
+    void Commit();
+
+private:
+    void Flush();
+    std::string name_, target_, temp_;
+    int fd_ = -1;
+    bool inPlace_ = false;
+    unsigned mode_ = 0;
+    std::string buffer_;
+};

@@ -3,20 +3,29 @@
 #include "core/Errors.h"
 #include "core/TextLines.h"
 
+void WriteOverview(const TUnitTree& tree, const std::function<void(std::string_view)>& sink)
+{
+    std::string line;
+    tree.Walk([&](const TTreeNode* node, std::size_t level) {
+        line.assign(level, '\t');
+        line += node->Text();
+        line += "\r\n";
+        sink(line);
+    });
+}
+
 std::string OverviewBytes(const TUnitTree& tree)
 {
     std::string out;
-    tree.Walk([&](const TTreeNode* node, std::size_t level) {
-        out.append(level, '\t');
-        out += node->Text();
-        out += "\r\n";
-    });
+    WriteOverview(tree, [&](std::string_view line) { out += line; });
     return out;
 }
 
 void WriteOverviewFile(const TUnitTree& tree, const std::string& name)
 {
-    WriteFileBytes(name, OverviewBytes(tree));
+    TFileWriter writer(name);
+    WriteOverview(tree, [&](std::string_view line) { writer.Write(line); });
+    writer.Commit();
 }
 
 void ReadOverviewText(TUnitTree& tree, std::string_view bytes)

@@ -1,12 +1,17 @@
 #pragma once
 #include "scanner/UnitTree.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 /// The bytes of an overview file for `tree`: one line per node in tree order, as many tabs
 /// as the node's level, the node's text byte for byte, CR LF. An empty tree gives no bytes.
 std::string OverviewBytes(const TUnitTree& tree);
+
+/// Hands the overview of `tree` to `sink` line by line, without building it in memory (a tree
+/// thousands of levels deep makes an overview of gigabytes).
+void WriteOverview(const TUnitTree& tree, const std::function<void(std::string_view)>& sink);
 
 /// Creates or replaces the file `name` with the overview of `tree`. Throws "Cannot create
 /// file NAME" (nothing written) or "Stream write error" (the old file kept).

@@ -86,7 +86,7 @@ std::string TreeDot(const TUnitTree& tree)
     };
     std::vector<Unit> units;
     std::unordered_map<std::string, std::size_t> idOfKey;
-    std::unordered_map<const TTreeNode*, std::size_t> idOfNode;
+    std::vector<std::size_t> idOfNode(tree.Count());
     std::vector<std::pair<std::size_t, std::size_t>> edges;
     std::unordered_map<std::uint64_t, std::size_t> edgeIndex; // (from, to) -> position in edges
     std::vector<bool> dashed;
@@ -101,11 +101,11 @@ std::string TreeDot(const TUnitTree& tree)
             units.push_back({Trim(label), false});
         }
         std::size_t id = it->second;
-        idOfNode.emplace(node, id);
+        idOfNode[node->Serial()] = id;
         if (node->Icon == 3)
             units[id].form = true;
         if (const TTreeNode* parent = node->Parent()) {
-            std::size_t from = idOfNode.at(parent);
+            std::size_t from = idOfNode[parent->Serial()];
             bool implementation = node->Icon == 5;
             std::uint64_t pair = (static_cast<std::uint64_t>(from) << 32) | id;
             auto [e, newEdge] = edgeIndex.emplace(pair, edges.size());

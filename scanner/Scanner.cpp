@@ -79,6 +79,8 @@ void TScanner::BuildProject(const std::string& fileName)
 {
     Locator.ClearCache();
     Tree.Clear();
+    Resolutions.clear();
+    NodeRecords.clear();
     RootNode = CurrentNode = nullptr;
     ProjectFileName = fileName;
     AddProjectRoot();
@@ -263,6 +265,17 @@ void TScanner::AddUnitNode(const std::string& name, TUnitKind kind, bool repeatC
     TTreeNode* node = Tree.AddChild(CurrentNode, name, IconOf(kind), repeatCopy);
     TUnitInfo& info = UnitRegistry.Add(name, static_cast<std::int32_t>(CurrentFile.Count() - 1), CurrentFileName);
     node->Info = &info;
+    if (NodeRecords.size() <= node->Serial())
+        NodeRecords.resize(node->Serial() + 1);
+    NodeRecords[node->Serial()] = {&info, kind, InInterfacePart, -1};
+}
+
+const TScanner::TNodeRecord* TScanner::RecordOf(const TTreeNode* node) const
+{
+    if (!node || !node->Info || node->Serial() >= NodeRecords.size())
+        return nullptr;
+    const TNodeRecord& record = NodeRecords[node->Serial()];
+    return record.Info == node->Info ? &record : nullptr;
 }
 
 bool TScanner::LoadUnitFile(std::string name)
@@ -270,11 +283,18 @@ bool TScanner::LoadUnitFile(std::string name)
     if (Contains(name, "*"))
         name.pop_back();
     std::optional<std::string> path = Locator.FindFile(name);
+    std::vector<std::string> folders;
     if (!path) {
         // The last matching folder wins: every match would load again.
         for (const auto& entry : SearchPaths)
-            if (auto found = Locator.FindFile(entry + "\\" + name))
+            if (auto found = Locator.FindFile(entry + "\\" + name)) {
                 path = std::move(found);
+                folders.push_back(entry);
+            }
+    }
+    if (RecordOf(CurrentNode)) {
+        NodeRecords[CurrentNode->Serial()].Resolution = static_cast<std::int32_t>(Resolutions.size());
+        Resolutions.push_back({name, path ? *path : std::string(), std::move(folders)});
     }
     if (!path) {
         if (OnStatus)

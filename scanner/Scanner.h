@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 /// The state a session of the program keeps (option flags, settings lists, the tree, the
 /// current-file lines, the unit records) and the logic of every scan command on it.
@@ -42,6 +43,35 @@ public:
     TFileLocator Locator;
     /// Receives the status line for a unit file that cannot be found ("Can't load file : X").
     std::function<void(const std::string&)> OnStatus;
+
+    /// How LoadUnitFile looked up one file name.
+    struct TResolution {
+        /// The name looked up, without the pending mark.
+        std::string Name;
+        /// The file loaded (absolute); empty when none was found.
+        std::string Path;
+        /// Every search-folder entry that holds the file, in list order; the last one won.
+        /// Empty when the file was found as named (the folders are then not looked at).
+        std::vector<std::string> Folders;
+    };
+    /// How a unit node came into the tree, for the analyses of the finished tree.
+    struct TNodeRecord {
+        /// The node's unit record; the entry belongs to a node only while this is its Info.
+        const TUnitInfo* Info = nullptr;
+        /// The kind the unit was added with (the icon turns to the form icon when the unit's own
+        /// file declares a form).
+        TUnitKind Kind = TUnitKind::ukInterface;
+        /// True when the use stood before its file's implementation line.
+        bool InInterface = true;
+        /// Index into Resolutions of the last lookup of the node's file, or -1.
+        std::int32_t Resolution = -1;
+    };
+    /// Every lookup of the last build, in order.
+    std::vector<TResolution> Resolutions;
+    /// Indexed by node Serial(); cleared by each build.
+    std::vector<TNodeRecord> NodeRecords;
+    /// The record of `node`, or null when this scanner did not add it (root, loaded nodes).
+    const TNodeRecord* RecordOf(const TTreeNode* node) const;
 
     /// Units left out of the tree while HideSystemUnits is on.
     const TLines& SystemUnits() const { return systemUnits_; }

@@ -10,16 +10,11 @@ int IconOf(TUnitKind kind)
     return 0;
 }
 
-TUnitInfo& TUnitRegistry::Add(std::string name, std::int32_t lastLine, const std::string& foundIn)
+TUnitInfo& TUnitRegistry::Add(const std::string& name, std::int32_t lastLine, const std::string& foundIn)
 {
     TUnitInfo& info = records_.emplace_back();
-    info.Name = std::move(name);
+    SetName(info, name);
     info.LastLine = lastLine;
     SetFoundIn(info, foundIn);
     return info;
-}
-
-void TUnitRegistry::SetFoundIn(TUnitInfo& info, const std::string& foundIn)
-{
-    info.foundIn_ = &*foundIn_.insert(foundIn).first;
 }

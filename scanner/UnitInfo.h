@@ -13,22 +13,22 @@ int IconOf(TUnitKind kind);
 /// The record of one unit added to the tree.
 class TUnitInfo {
 public:
-    /// The node text given to the unit (with ".pas" and, when pending, "*").
-    std::string Name;
     std::int16_t Status = 0;
     /// Index of the last line of the file being scanned when the unit was added (-1 for an
     /// empty file).
     std::int32_t LastLine = 0;
 
-    const std::string& GetName() const { return Name; }
+    /// The node text given to the unit (with ".pas" and, when pending, "*").
+    const std::string& GetName() const { return *name_; }
+    /// The file being scanned when the unit was added, as named in the tree.
     const std::string& FoundIn() const { return *foundIn_; }
-    void SetName(std::string name) { Name = std::move(name); }
     void SetStatus(std::int16_t status) { Status = status; }
     void SetLastLine(std::int32_t lastLine) { LastLine = lastLine; }
 
 private:
     friend class TUnitRegistry;
-    /// The file being scanned when the unit was added; shared between the records of one file.
+    // Texts repeat across records (a unit is named by many files), so each is stored once.
+    const std::string* name_ = nullptr;
     const std::string* foundIn_ = nullptr;
 };
 
@@ -37,13 +37,14 @@ private:
 class TUnitRegistry {
 public:
     /// Appends a record and returns it.
-    TUnitInfo& Add(std::string name, std::int32_t lastLine, const std::string& foundIn);
+    TUnitInfo& Add(const std::string& name, std::int32_t lastLine, const std::string& foundIn);
     std::size_t Count() const { return records_.size(); }
     const TUnitInfo& operator[](std::size_t index) const { return records_[index]; }
-    /// Stores `foundIn` as the record's FoundIn.
-    void SetFoundIn(TUnitInfo& info, const std::string& foundIn);
+    void SetName(TUnitInfo& info, const std::string& name) { info.name_ = Intern(name); }
+    void SetFoundIn(TUnitInfo& info, const std::string& foundIn) { info.foundIn_ = Intern(foundIn); }
 
 private:
+    const std::string* Intern(const std::string& text) { return &*texts_.insert(text).first; }
     std::deque<TUnitInfo> records_;
-    std::unordered_set<std::string> foundIn_;
+    std::unordered_set<std::string> texts_;
 };

@@ -8,25 +8,23 @@ std::size_t TTreeNode::Level() const
     return level;
 }
 
-bool TUnitTree::Counted(const TextCounts& counts, std::string_view text)
+bool TUnitTree::HasText(std::string_view text) const
 {
-    auto it = counts.find(text);
-    return it != counts.end() && it->second > 0;
+    auto it = texts_.find(text);
+    return it != texts_.end() && it->second.all > 0;
 }
 
-void TUnitTree::Index(const TTreeNode* node, int delta)
+bool TUnitTree::HasReadText(std::string_view text) const
 {
-    auto bump = [&](TextCounts& counts) {
-        auto it = counts.find(node->text_);
-        if (it == counts.end())
-            it = counts.emplace(node->text_, 0).first;
-        it->second += delta;
-        if (it->second == 0)
-            counts.erase(it);
-    };
-    bump(all_);
+    auto it = texts_.find(text);
+    return it != texts_.end() && it->second.read > 0;
+}
+
+void TUnitTree::Count(const TTreeNode* node, int delta)
+{
+    node->text_->second.all += delta;
     if (!node->repeatCopy_)
-        bump(read_);
+        node->text_->second.read += delta;
 }
 
 TTreeNode* TUnitTree::AddChild(TTreeNode* parent, std::string text, int icon, bool repeatCopy)
@@ -35,13 +33,14 @@ TTreeNode* TUnitTree::AddChild(TTreeNode* parent, std::string text, int icon, bo
     if (listener_)
         listener_->BeforeAppend(parent, siblings.size());
     TTreeNode& node = nodes_.emplace_back();
-    node.text_ = std::move(text);
+    node.text_ = &*texts_.try_emplace(std::move(text)).first;
     node.parent_ = parent;
     node.Icon = icon;
     node.repeatCopy_ = repeatCopy;
     node.index_ = static_cast<std::uint32_t>(siblings.size());
+    node.serial_ = static_cast<std::uint32_t>(nodes_.size() - 1);
     siblings.push_back(&node);
-    Index(&node, +1);
+    Count(&node, +1);
     if (listener_)
         listener_->AfterAppend();
     return &node;
@@ -49,11 +48,11 @@ TTreeNode* TUnitTree::AddChild(TTreeNode* parent, std::string text, int icon, bo
 
 void TUnitTree::SetText(TTreeNode* node, std::string text)
 {
-    if (node->text_ == text)
+    if (node->text_->first == text)
         return;
-    Index(node, -1);
-    node->text_ = std::move(text);
-    Index(node, +1);
+    Count(node, -1);
+    node->text_ = &*texts_.try_emplace(std::move(text)).first;
+    Count(node, +1);
     if (listener_)
         listener_->TextChanged(node);
 }
@@ -62,8 +61,7 @@ void TUnitTree::Clear()
 {
     top_.clear();
     nodes_.clear();
-    all_.clear();
-    read_.clear();
+    texts_.clear();
 }
 
 TTreeNode* TUnitTree::Next(const TTreeNode* node) const
@@ -125,7 +123,7 @@ TTreeNode* TUnitTree::FindNodeByText(std::string_view text) const
         return nullptr;
     TTreeNode* found = nullptr;
     for (TTreeNode* n = First(); n; n = Next(n))
-        if (n->text_ == text)
+        if (n->text_->first == text)
             found = n;
     return found;
 }

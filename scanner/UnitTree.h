@@ -10,10 +10,24 @@
 class TUnitInfo;
 class TUnitTree;
 
+namespace unit_tree_detail {
+struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+/// How many nodes carry a text, and how many of those count as read.
+struct TTextCount {
+    std::uint32_t all = 0;
+    std::uint32_t read = 0;
+};
+/// Every text a node of the tree has carried; nodes point into it, so equal texts are stored once.
+using TTextPool = std::unordered_map<std::string, TTextCount, Hash, std::equal_to<>>;
+} // namespace unit_tree_detail
+
 /// One node of the unit tree: a text (bytes), an icon number, a parent and ordered children.
 class TTreeNode {
 public:
-    const std::string& Text() const { return text_; }
+    const std::string& Text() const { return text_->first; }
     TTreeNode* Parent() const { return parent_; }
     const std::vector<TTreeNode*>& Children() const { return children_; }
     /// Position among the parent's children (or among the top-level nodes), 0-based.
@@ -23,6 +37,8 @@ public:
     /// True for a unit added without the pending mark because an earlier node already
     /// named it in an implementation section: it does not count as read.
     bool IsRepeatCopy() const { return repeatCopy_; }
+    /// 0-based number of the node in the order nodes were added: a dense index for tables.
+    std::uint32_t Serial() const { return serial_; }
 
     /// Image number in the icon list (0 arrow, 1 project, 3 form, 4 interface, 5 implementation).
     int Icon = 0;
@@ -31,10 +47,11 @@ public:
 
 private:
     friend class TUnitTree;
-    std::string text_;
+    unit_tree_detail::TTextPool::value_type* text_ = nullptr;
     TTreeNode* parent_ = nullptr;
     std::vector<TTreeNode*> children_;
     std::uint32_t index_ = 0;
+    std::uint32_t serial_ = 0;
     bool repeatCopy_ = false;
 };
 
@@ -82,9 +99,9 @@ public:
     TTreeNode* NodeAt(std::size_t index) const;
 
     /// True when some node's text equals `text` exactly (letter case counts).
-    bool HasText(std::string_view text) const { return Counted(all_, text); }
+    bool HasText(std::string_view text) const;
     /// As HasText, but passing over repeat copies, which do not count as read.
-    bool HasReadText(std::string_view text) const { return Counted(read_, text); }
+    bool HasReadText(std::string_view text) const;
     /// The last node in tree order whose text equals `text` exactly, or null.
     TTreeNode* FindNodeByText(std::string_view text) const;
 
@@ -93,16 +110,10 @@ public:
     ITreeListener* Listener() const { return listener_; }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using TextCounts = std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>>;
-    static bool Counted(const TextCounts& counts, std::string_view text);
-    void Index(const TTreeNode* node, int delta);
+    void Count(const TTreeNode* node, int delta);
 
     std::deque<TTreeNode> nodes_;
     std::vector<TTreeNode*> top_;
-    TextCounts all_, read_;
+    unit_tree_detail::TTextPool texts_;
     ITreeListener* listener_ = nullptr;
 };

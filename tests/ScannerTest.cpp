@@ -175,7 +175,7 @@ TEST(ScannerTest, AnImplementationRepeatDoesNotCountAsRead)
                          "\tLog.pas [4]\n"
                          "\t\tUtil.pas [4]\n");
     ASSERT_EQ(f.scanner.UnitRegistry.Count(), 4u);
-    EXPECT_EQ(f.scanner.UnitRegistry[2].Name, "Log.pas"); // added without the mark
+    EXPECT_EQ(f.scanner.UnitRegistry[2].GetName(), "Log.pas"); // added without the mark
     EXPECT_EQ(f.scanner.UnitRegistry[2].FoundIn(), "Main.pas");
 }
 
