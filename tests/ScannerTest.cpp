@@ -233,14 +233,19 @@ TEST(ScannerTest, OnlyRegularFilesExist)
 
 TEST(ScannerTest, AnUnreadableUnitEndsTheSweepAndStaysPending)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "a superuser reads every file";
+    // A regular file whose first read fails, for every user: the process's own memory.
     Fixture f;
     f.File("Demo.dpr", "uses A, B;\n");
-    f.File("A.pas", "");
-    ::chmod((f.dir / "A.pas").c_str(), 0);
-    EXPECT_THROW(f.Build(), TQmError);
+    f.File("B.pas", "uses C;\n");
+    std::filesystem::create_symlink("/proc/self/mem", f.dir.Path() / "A.pas");
+    try {
+        f.Build();
+        FAIL() << "no error";
+    } catch (const TQmError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + (f.dir / "A.pas"));
+    }
     EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tA.pas* [4]\n\tB.pas* [4]\n");
+    EXPECT_EQ(f.scanner.CurrentFile.Lines.front(), "uses A, B;"); // the list keeps its lines
 }
 
 TEST(ScannerTest, DoubleClickExpandsOnlyPendingNodes)
