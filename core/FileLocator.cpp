@@ -8,11 +8,29 @@
 #include <vector>
 
 struct TFileLocator::TListing {
-    /// Entry names as they stand on disk, with their d_type.
-    std::unordered_map<std::string, unsigned char> exact;
-    /// Lower-cased name to the entry chosen for it (the smallest name when several differ
-    /// only in letter case, so the choice does not depend on the folder's order).
-    std::unordered_map<std::string, std::string> folded;
+    struct TEntry {
+        std::string name;
+        unsigned char type;
+    };
+    /// Lower-cased name to the entries that differ from it only in letter case.
+    std::unordered_map<std::string, std::vector<TEntry>> folded;
+
+    /// The entry named `name` as written, else the smallest of those differing only in letter
+    /// case (so the choice does not depend on the folder's order), else null.
+    const TEntry* Find(std::string_view name, const std::string& lowered) const
+    {
+        auto it = folded.find(lowered);
+        if (it == folded.end())
+            return nullptr;
+        const TEntry* best = nullptr;
+        for (const TEntry& e : it->second) {
+            if (e.name == name)
+                return &e;
+            if (!best || e.name < best->name)
+                best = &e;
+        }
+        return best;
+    }
 };
 
 namespace {
@@ -77,10 +95,7 @@ const TFileLocator::TListing* TFileLocator::Listing(const std::string& folder)
             std::string_view n = e->d_name;
             if (n == "." || n == "..")
                 continue;
-            listing->exact.emplace(std::string(n), e->d_type);
-            auto [at, added] = listing->folded.emplace(LowerAscii(n), std::string(n));
-            if (!added && std::string_view(at->second) > n)
-                at->second = std::string(n);
+            listing->folded[LowerAscii(n)].push_back({std::string(n), e->d_type});
         }
         ::closedir(dir);
     }
@@ -116,17 +131,12 @@ const TFileLocator::TFolder* TFileLocator::Folder(const std::string& folderPart)
             continue;
         }
         const TListing* listing = Listing(current);
-        auto entry = listing ? listing->exact.find(std::string(part)) : decltype(listing->exact.end()){};
-        if (listing && entry == listing->exact.end()) {
-            auto folded = listing->folded.find(LowerAscii(part));
-            if (folded != listing->folded.end())
-                entry = listing->exact.find(folded->second);
-        }
-        if (!listing || entry == listing->exact.end()) {
+        const TListing::TEntry* entry = listing ? listing->Find(part, LowerAscii(part)) : nullptr;
+        if (!entry) {
             folder.reset();
             break;
         }
-        current = Join(current, entry->first);
+        current = Join(current, entry->name);
     }
     if (folder) {
         folder->listing = Listing(folder->path);
@@ -148,18 +158,13 @@ std::optional<std::string> TFileLocator::FindFile(std::string_view name)
     const TFolder* folder = Folder(folderPart);
     if (!folder)
         return std::nullopt;
-    const TListing* listing = folder->listing;
-    auto entry = listing->exact.find(file);
-    if (entry == listing->exact.end()) {
-        auto folded = listing->folded.find(LowerAscii(file));
-        if (folded == listing->folded.end())
-            return std::nullopt;
-        entry = listing->exact.find(folded->second);
-    }
-    std::string found = Join(folder->path, entry->first);
-    if (entry->second == DT_REG)
+    const TListing::TEntry* entry = folder->listing->Find(file, LowerAscii(file));
+    if (!entry)
+        return std::nullopt;
+    std::string found = Join(folder->path, entry->name);
+    if (entry->type == DT_REG)
         return found;
-    if (entry->second == DT_LNK || entry->second == DT_UNKNOWN) {
+    if (entry->type == DT_LNK || entry->type == DT_UNKNOWN) {
         struct stat st {};
         if (::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             return found;

@@ -9,7 +9,9 @@ std::string UpperCase(std::string_view text)
     return out;
 }
 
-std::string Trim(std::string_view text)
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+std::string_view TrimView(std::string_view text)
 {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     std::size_t b = 0, e = text.size();
@@ -17,7 +19,7 @@ std::string Trim(std::string_view text)
         ++b;
     while (e > b && blank(text[e - 1]))
         --e;
-    return std::string(text.substr(b, e - b));
+    return text.substr(b, e - b);
 }
 
 std::size_t Pos(std::string_view sub, std::string_view text)

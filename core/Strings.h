@@ -8,6 +8,8 @@
 std::string UpperCase(std::string_view text);
 /// The text without the bytes of code 32 or less at both ends.
 std::string Trim(std::string_view text);
+/// Trim without a copy: the part of `text` that Trim keeps.
+std::string_view TrimView(std::string_view text);
 /// 1-based position of the first occurrence of `sub` in `text` (bytes compared exactly);
 /// 0 when it does not occur or either text is empty.
 std::size_t Pos(std::string_view sub, std::string_view text);

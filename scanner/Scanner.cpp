@@ -6,15 +6,16 @@
 
 namespace {
 
+char Up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 /// Contains(UpperCase(line), upperNeedle) without building the upper-cased copy.
 bool ContainsUpper(std::string_view line, std::string_view upperNeedle)
 {
     if (upperNeedle.empty() || line.size() < upperNeedle.size())
         return false;
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     for (std::size_t i = 0; i + upperNeedle.size() <= line.size(); ++i) {
         std::size_t k = 0;
-        while (k < upperNeedle.size() && up(line[i + k]) == upperNeedle[k])
+        while (k < upperNeedle.size() && Up(line[i + k]) == upperNeedle[k])
             ++k;
         if (k == upperNeedle.size())
             return true;
@@ -40,6 +41,24 @@ bool IsNameText(std::string_view text)
 }
 
 } // namespace
+
+std::size_t TScanner::TUpperHash::operator()(std::string_view s) const
+{
+    std::size_t h = 1469598103934665603ull; // FNV-1a over the upper-cased bytes
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(Up(c))) * 1099511628211ull;
+    return h;
+}
+
+bool TScanner::TUpperEqual::operator()(std::string_view a, std::string_view b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Up(a[i]) != Up(b[i]))
+            return false;
+    return true;
+}
 
 std::string NameWithoutComments(std::string_view name)
 {
@@ -254,8 +273,7 @@ void TScanner::AddImplementationUnit(std::string_view name)
 
 bool TScanner::IsSystemUnit(std::string_view name) const
 {
-    std::string upper = UpperCase(name);
-    return Contains(upper, "*") ? systemPending_.count(upper) > 0 : systemPlain_.count(upper) > 0;
+    return Contains(name, "*") ? systemPending_.count(name) > 0 : systemPlain_.count(name) > 0;
 }
 
 void TScanner::AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy)
@@ -314,7 +332,7 @@ void TScanner::ExpandNode(TTreeNode* node)
     if (!Contains(CurrentFileName, "*"))
         return;
     CurrentFileName.pop_back();
-    if (!Tree.HasReadText(Trim(CurrentFileName)) && LoadUnitFile(CurrentFileName))
+    if (!Tree.HasReadText(TrimView(CurrentFileName)) && LoadUnitFile(CurrentFileName))
         ScanCurrentFile();
     Tree.SetText(node, CurrentFileName);
 }
@@ -324,7 +342,7 @@ void TScanner::ScanPendingNodes()
     for (TTreeNode* node = Tree.First(); node; node = Tree.Next(node)) {
         const std::string& text = node->Text();
         std::string_view shortened(text.data(), text.empty() ? 0 : text.size() - 1);
-        if (Tree.HasReadText(Trim(shortened)))
+        if (Tree.HasReadText(TrimView(shortened)))
             Tree.SetText(node, std::string(shortened));
         else
             ExpandNode(node);

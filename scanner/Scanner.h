@@ -131,8 +131,19 @@ public:
 
 private:
     void AddSectionUnit(std::string_view name);
+    /// Hashes and compares names as upper-cased (letters a to z only), without a copy.
+    struct TUpperHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const;
+    };
+    struct TUpperEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using TUpperSet = std::unordered_set<std::string, TUpperHash, TUpperEqual>;
     TLines systemUnits_;
-    std::unordered_set<std::string> systemPlain_, systemPending_;
+    /// Upper-cased entries + ".PAS" and + ".PAS*": the names IsSystemUnit matches.
+    TUpperSet systemPlain_, systemPending_;
 };
 
 /// `name` without its Pascal comments ({...}, (*...*), // to the end), trimmed. A comment
