@@ -1,5 +1,10 @@
 // quillmont-scan: builds the unit tree of a Delphi project without a window and writes it as
-// an overview file, JSON or a Graphviz digraph.
+// an overview file, JSON, a Graphviz digraph or GraphML, or answers a question about its units.
+#include "analysis/Cycles.h"
+#include "analysis/GraphML.h"
+#include "analysis/ResolutionReport.h"
+#include "analysis/UnitGraph.h"
+#include "about/VersionInfo.h"
 #include "core/Errors.h"
 #include "core/TextLines.h"
 #include "lists/SettingsLists.h"
@@ -21,7 +26,8 @@ namespace {
 
 const char* kUsage =
     "usage: quillmont-scan [--sysunits FILE] [--paths FILE] [--show-system-units]\n"
-    "                      [--no-auto-scan] [--format overview|json|dot] [-o OUT] PROJECT\n"
+    "                      [--no-auto-scan] [--format overview|json|dot|graphml] [-o OUT] PROJECT\n"
+    "       quillmont-scan [options] --used-by UNIT | --why UNIT | --cycles | --report PROJECT\n"
     "       quillmont-scan --help | --version\n";
 
 const char* kHelp =
@@ -31,12 +37,27 @@ const char* kHelp =
     "  --paths FILE          folders searched for unit files (default path.dat)\n"
     "  --show-system-units   keep the system units in the tree\n"
     "  --no-auto-scan        read the project file only; its units stay pending (*)\n"
-    "  --format F            overview (tab-indented, CR LF; default), json or dot\n"
+    "  --format F            overview (tab-indented, CR LF; default), json, dot or graphml\n"
+    "                        (dot and graphml: one node per unit, one edge per use)\n"
     "  -o OUT                write to OUT instead of standard output\n"
+    "  --version             print the program's version\n"
+    "\n"
+    "In place of the tree, one of:\n"
+    "  --used-by UNIT        every file naming UNIT in a uses clause: file, section, node\n"
+    "  --why UNIT            the shortest chain of uses from the project to UNIT\n"
+    "  --cycles              a cycle for each group of units that reach each other through\n"
+    "                        their uses; first the interface-only ones (the compiler rejects\n"
+    "                        them), each use of them a candidate to move to the implementation\n"
+    "                        section; then those through an implementation use\n"
+    "  --report              units not found with the files naming them; units found in more\n"
+    "                        than one search folder with the folder read\n"
+    "UNIT is a file name as in the tree, with or without its extension, in any letter case.\n"
+    "Nodes are numbered in tree order from 0.\n"
     "\n"
     "The settings files are read from the current directory; then the project's folder\n"
     "becomes the current directory, where unit files are looked for first.\n"
-    "Exit status: 0 done, 1 an error (the partial tree is still written), 2 bad usage.\n";
+    "Exit status: 0 done, 1 an error (the partial tree is still written) or UNIT not in the\n"
+    "tree, 2 bad usage, 3 an interface-only cycle found by --cycles.\n";
 
 struct Options {
     std::string sysunits = kSystemUnitsFile;
@@ -44,6 +65,10 @@ struct Options {
     bool showSystemUnits = false;
     bool autoScan = true;
     std::string format = "overview";
+    bool formatGiven = false;
+    /// The question asked in place of the tree ("used-by", "why", "cycles", "report"), if any.
+    std::string analysis;
+    std::string unit;
     std::string out;
     std::string project;
 };
@@ -57,6 +82,67 @@ int Usage(const std::string& problem)
 void ReportError(const std::string& message)
 {
     std::cerr << ErrorBoxText(message) << "\n";
+}
+
+std::string NodeText(const TUnitGraph& graph, const TTreeNode* node)
+{
+    return "node " + std::to_string(graph.NodeIndex(node));
+}
+
+/// One line per use naming the unit: file, section, node.
+std::string UsedByText(const TUnitGraph& graph, std::uint32_t unit)
+{
+    std::string out;
+    for (std::uint32_t i : UsedBy(graph, unit)) {
+        const TUseEdge& e = graph.Edges[i];
+        out += graph.Vertices[e.From].Name + "\t" + SectionText(e.Section) + "\t" + NodeText(graph, e.Node) + "\n";
+    }
+    return out;
+}
+
+std::string CyclesText(const TUnitGraph& graph, const std::vector<TCycle>& cycles)
+{
+    if (cycles.empty())
+        return "no cycles\n";
+    std::string out;
+    for (const TCycle& c : cycles) {
+        out += c.InterfaceOnly ? "interface-only cycle: " : "cycle through an implementation use: ";
+        out += ChainText(graph, c.Edges, 0);
+        if (c.GroupSize > c.Edges.size())
+            out += " (one of the cycles among " + std::to_string(c.GroupSize) + " units)";
+        out += "\n";
+        if (!c.InterfaceOnly)
+            continue;
+        for (std::uint32_t i : c.Edges) {
+            const TUseEdge& e = graph.Edges[i];
+            out += "  candidate to move: " + graph.Vertices[e.To].Name + " in the interface of " +
+                   graph.Vertices[e.From].Name + " (" + NodeText(graph, e.Node) + ")\n";
+        }
+    }
+    return out;
+}
+
+std::string ReportText(const TUnitGraph& graph)
+{
+    TResolutionReport report = ResolutionReportOf(graph);
+    if (report.Missing.empty() && report.InSeveralFolders.empty())
+        return "every unit found, none in more than one search folder\n";
+    std::string out;
+    for (const auto& m : report.Missing) {
+        out += "not found: " + graph.Vertices[m.Vertex].Name + "\n";
+        for (std::uint32_t i : m.Uses) {
+            const TUseEdge& e = graph.Edges[i];
+            out += "  named by " + graph.Vertices[e.From].Name + " (" + SectionText(e.Section) + ", " +
+                   NodeText(graph, e.Node) + ")\n";
+        }
+    }
+    for (std::uint32_t v : report.InSeveralFolders) {
+        const TUnitVertex& unit = graph.Vertices[v];
+        out += "in more than one search folder: " + unit.Name + "\n";
+        for (std::size_t k = 0; k < unit.SearchFolders.size(); ++k)
+            out += "  " + unit.SearchFolders[k] + (k + 1 == unit.SearchFolders.size() ? " (read)\n" : "\n");
+    }
+    return out;
 }
 
 } // namespace
@@ -76,6 +162,13 @@ int main(int argc, char** argv)
         if (a == "--help" || a == "-h") {
             std::cout << kUsage << "\n" << kHelp;
             return 0;
+        } else if (a == "--version") {
+            // The version text ends in a blank after " (DEBUG)"; a line of its own needs none.
+            std::string version = TVersionInfo().GetVersionText();
+            while (!version.empty() && version.back() == ' ')
+                version.pop_back();
+            std::cout << "quillmont-scan " << version << "\n";
+            return 0;
         } else if (a == "--sysunits") {
             if (!value(o.sysunits)) return Usage("--sysunits needs a file");
         } else if (a == "--paths") {
@@ -85,9 +178,16 @@ int main(int argc, char** argv)
         } else if (a == "--no-auto-scan") {
             o.autoScan = false;
         } else if (a == "--format") {
-            if (!value(o.format)) return Usage("--format needs overview, json or dot");
-            if (o.format != "overview" && o.format != "json" && o.format != "dot")
+            if (!value(o.format)) return Usage("--format needs overview, json, dot or graphml");
+            if (o.format != "overview" && o.format != "json" && o.format != "dot" && o.format != "graphml")
                 return Usage("unknown format " + o.format);
+            o.formatGiven = true;
+        } else if (a == "--used-by" || a == "--why" || a == "--cycles" || a == "--report") {
+            if (!o.analysis.empty())
+                return Usage("only one of --used-by, --why, --cycles and --report at a time");
+            o.analysis = a.substr(2);
+            if ((a == "--used-by" || a == "--why") && !value(o.unit))
+                return Usage(a + " needs a unit name");
         } else if (a == "-o") {
             if (!value(o.out)) return Usage("-o needs a file");
         } else if (a.size() > 1 && a[0] == '-') {
@@ -100,6 +200,8 @@ int main(int argc, char** argv)
     }
     if (o.project.empty())
         return Usage("no project given");
+    if (!o.analysis.empty() && o.formatGiven)
+        return Usage("--format writes the tree; --" + o.analysis + " writes its own answer");
 
     TScanner scanner;
     scanner.OnStatus = [](const std::string& status) { std::cerr << status << "\n"; };
@@ -146,12 +248,33 @@ int main(int argc, char** argv)
             else if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
                 throw StreamWriteError();
         };
-        if (o.format == "json")
+        if (!o.analysis.empty() || o.format == "graphml") {
+            TUnitGraph graph = TUnitGraph::FromScanner(scanner);
+            if (o.analysis.empty()) {
+                WriteUnitGraphML(graph, sink);
+            } else if (o.analysis == "cycles") {
+                std::vector<TCycle> cycles = FindCycles(graph);
+                sink(CyclesText(graph, cycles));
+                if (status == 0 && HasInterfaceCycle(cycles))
+                    status = 3;
+            } else if (o.analysis == "report") {
+                sink(ReportText(graph));
+            } else if (long unit = graph.Find(o.unit); unit < 0) {
+                std::cerr << "quillmont-scan: no unit " << o.unit << " in the tree\n";
+                status = 1;
+            } else if (o.analysis == "used-by") {
+                sink(UsedByText(graph, static_cast<std::uint32_t>(unit)));
+            } else {
+                auto u = static_cast<std::uint32_t>(unit);
+                sink(ChainText(graph, WhyLinked(graph, u), u) + "\n");
+            }
+        } else if (o.format == "json") {
             sink(TreeJson(scanner.Tree));
-        else if (o.format == "dot")
+        } else if (o.format == "dot") {
             sink(TreeDot(scanner.Tree));
-        else
+        } else {
             WriteOverview(scanner.Tree, sink);
+        }
         if (file)
             file->Commit();
         else if (std::fflush(stdout) != 0)

@@ -1,3 +1,4 @@
+#include "about/VersionInfo.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +82,83 @@ TEST(CliTest, ErrorsGiveTheMessageAndTheExitStatus)
         EXPECT_EQ(Scan(f.dir, here, bad).status, 2);
     }
     EXPECT_EQ(Scan(f.dir, here, "--help").status, 0);
+}
+
+TEST(CliTest, AnalysesAnswerInPlaceOfTheTree)
+{
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    struct Case { const char* args; int status; const char* out; } cases[] = {
+        {"--used-by util proj/Demo.dpr", 0, "Main.pas\tinterface\tnode 2\nMain.pas\timplementation\tnode 3\n"},
+        {"--why UTIL.pas proj/Demo.dpr", 0, "Demo.dpr -> Main.pas -> Util.pas\n"},
+        {"--why Demo.dpr proj/Demo.dpr", 0, "Demo.dpr\n"},
+        {"--cycles proj/Demo.dpr", 0, "no cycles\n"},
+        {"--report proj/Demo.dpr", 0, "not found: Missing.pas\n  named by Demo.dpr (interface, node 4)\n"},
+        {"--used-by Nothing proj/Demo.dpr", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        TRun r = Scan(f.dir, here, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_EQ(Scan(f.dir, here, "--used-by Nothing proj/Demo.dpr").err,
+              "Can't load file : Missing.pas\nquillmont-scan: no unit Nothing in the tree\n");
+
+    for (const char* bad : {"--used-by", "--why proj/Demo.dpr", "--cycles --report proj/Demo.dpr",
+                            "--format dot --cycles proj/Demo.dpr"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Scan(f.dir, here, bad).status, 2);
+    }
+    EXPECT_NE(Scan(f.dir, here, "--help").out.find("--used-by UNIT"), std::string::npos);
+}
+
+TEST(CliTest, AnInterfaceCycleExitsWithThree)
+{
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    f.dir.Write("proj/Cyc.dpr", CrLf("program Cyc;\nuses A;\n"));
+    f.dir.Write("proj/A.pas", CrLf("unit A;\ninterface\nuses B;\nimplementation\nend.\n"));
+    f.dir.Write("proj/B.pas", CrLf("unit B;\ninterface\nuses A;\nimplementation\nend.\n"));
+    TRun r = Scan(f.dir, here, "--cycles proj/Cyc.dpr");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "interface-only cycle: A.pas -> B.pas -> A.pas\n"
+                     "  candidate to move: B.pas in the interface of A.pas (node 2)\n"
+                     "  candidate to move: A.pas in the interface of B.pas (node 3)\n");
+
+    // Moved to the implementation section, the use leaves a cycle the compiler accepts.
+    f.dir.Write("proj/B.pas", CrLf("unit B;\ninterface\nimplementation\nuses A;\nend.\n"));
+    r = Scan(f.dir, here, "--cycles -o cycles.txt proj/Cyc.dpr");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(f.dir.Read("cycles.txt"), "cycle through an implementation use: B.pas -> A.pas -> B.pas\n");
+}
+
+TEST(CliTest, GraphMLNamesEveryUnitWithItsFolder)
+{
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    TRun r = Scan(f.dir, here, "--format graphml -o units.graphml proj/Demo.dpr");
+    EXPECT_EQ(r.status, 0);
+    std::string xml = f.dir.Read("units.graphml");
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<graphml ", 0), 0u);
+    std::string lib = std::filesystem::canonical(f.dir.Path() / "lib").string();
+    EXPECT_NE(xml.find("<data key=\"name\">Util.pas</data><data key=\"kind\">unit</data><data key=\"found\">true</data>"
+                       "<data key=\"folder\">" + lib + "</data>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<data key=\"name\">Missing.pas</data><data key=\"kind\">unit</data><data key=\"found\">false</data>"),
+              std::string::npos);
+}
+
+TEST(CliTest, VersionComesFromTheProgramsOwnRecord)
+{
+    CliFixture f;
+    TVersionInfo info(QUILLMONT_SCAN_EXE);
+    std::string version = info.GetVersionText();
+    ASSERT_TRUE(info.RecordFound());
+    ASSERT_GT(info.MajorVersion + info.MinorVersion + info.ReleaseNumber + info.BuildNumber, 0);
+    while (!version.empty() && version.back() == ' ')
+        version.pop_back();
+    TRun r = Scan(f.dir, f.dir.Path().string(), "--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "quillmont-scan " + version + "\n");
 }
