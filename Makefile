@@ -12,8 +12,9 @@ build: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMONT_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
 
+# The window, started in examples/ so that it reads the bundled sysunits.dat and path.dat.
 run: build
-	cd examples && ../$(RELEASE)/cli/quillmont-scan Demo.dpr
+	cd examples && ../$(RELEASE)/app/quillmont
 
 test: deps
 	cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMONT_SANITIZE=ON

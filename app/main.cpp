@@ -1,2 +1,17 @@
+// quillmont: the window program. It takes no arguments; the settings files are read from the
+// folder it is started in.
+#include "Dialogs.h"
+#include "fmMain.h"
+
 #include <QApplication>
-int main(int argc, char** argv) { QApplication app(argc, argv); return 0; }
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(ApplicationTitle());
+    QApplication::setApplicationDisplayName(ApplicationTitle());
+    TQtDialogs dialogs;
+    TFrmMain FrmMain(dialogs);
+    FrmMain.show();
+    return app.exec();
+}

@@ -1,0 +1,75 @@
+#include "Dialogs.h"
+
+#include <QMessageBox>
+
+QString ApplicationTitle() { return QStringLiteral("Quillmont"); }
+
+QStringList QtNameFilters(const QString& filter)
+{
+    QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace(u';', u' ') + ")";
+    return filters;
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* owner, const TFileDialogState& dialog, QFileDialog::AcceptMode mode)
+{
+    auto d = std::make_unique<QFileDialog>(owner, dialog.Title);
+    // Qt's own dialog: its filters ignore letter case, as the file system the projects come from.
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setOption(QFileDialog::HideNameFilterDetails);
+    d->setOption(QFileDialog::DontConfirmOverwrite);
+    d->setAcceptMode(mode);
+    d->setFileMode(QFileDialog::AnyFile);
+    if (!dialog.Filter.isEmpty())
+        d->setNameFilters(QtNameFilters(dialog.Filter));
+    QString ext = dialog.DefaultExt;
+    while (ext.startsWith(u'*') || ext.startsWith(u'.'))
+        ext.remove(0, 1);
+    d->setDefaultSuffix(ext);
+    if (!dialog.FileName.isEmpty()) {
+        QFileInfo last(dialog.FileName);
+        d->setDirectory(last.absolutePath());
+        d->selectFile(last.fileName());
+    } else {
+        d->setDirectory(QDir::currentPath());
+    }
+    return d;
+}
+
+namespace {
+
+std::optional<QString> Run(QWidget* owner, const TFileDialogState& dialog, QFileDialog::AcceptMode mode)
+{
+    auto d = MakeFileDialog(owner, dialog, mode);
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
+        return std::nullopt;
+    return d->selectedFiles().front();
+}
+
+} // namespace
+
+std::optional<QString> TQtDialogs::OpenFile(QWidget* owner, const TFileDialogState& dialog)
+{
+    return Run(owner, dialog, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> TQtDialogs::SaveFile(QWidget* owner, const TFileDialogState& dialog)
+{
+    return Run(owner, dialog, QFileDialog::AcceptSave);
+}
+
+void TQtDialogs::ErrorBox(QWidget* owner, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+void TQtDialogs::Message(QWidget*, const QString& text)
+{
+    // No owner: the box is centred on the screen, not on the window.
+    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <QFileDialog>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+/// What a file dialog keeps between its uses, as the window's dialog components do.
+struct TFileDialogState {
+    /// The dialog's caption; empty for the platform's own.
+    QString Title;
+    /// Entries "Text|pattern", joined by '|'; empty for none.
+    QString Filter;
+    /// The default extension as stored ("*.prj"), star and dot included.
+    QString DefaultExt;
+    /// The file chosen last, proposed the next time.
+    QString FileName;
+};
+
+/// The application title: the title of every error box and message box.
+QString ApplicationTitle();
+
+/// Everything the main window asks the user, so that tests can answer in its place.
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+    /// Runs an open-file dialog; the chosen file, or nothing when the user cancels.
+    virtual std::optional<QString> OpenFile(QWidget* owner, const TFileDialogState& dialog) = 0;
+    /// Runs a save-file dialog; the chosen file, or nothing when the user cancels.
+    virtual std::optional<QString> SaveFile(QWidget* owner, const TFileDialogState& dialog) = 0;
+    /// The error box: modal, titled with the application title, an error icon and OK.
+    virtual void ErrorBox(QWidget* owner, const QString& text) = 0;
+    /// A plain message: modal, centred on the screen, titled with the application title, no
+    /// icon, OK.
+    virtual void Message(QWidget* owner, const QString& text) = 0;
+};
+
+/// The dialogs on screen.
+class TQtDialogs : public IDialogs {
+public:
+    std::optional<QString> OpenFile(QWidget* owner, const TFileDialogState& dialog) override;
+    std::optional<QString> SaveFile(QWidget* owner, const TFileDialogState& dialog) override;
+    void ErrorBox(QWidget* owner, const QString& text) override;
+    void Message(QWidget* owner, const QString& text) override;
+};
+
+/// "Text|pattern|Text|pattern" as Qt name filters; each entry shows its text only, and its
+/// patterns match whatever the letter case of the file names.
+QStringList QtNameFilters(const QString& filter);
+/// The Qt dialog `dialog` describes, not yet shown.
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* owner, const TFileDialogState& dialog, QFileDialog::AcceptMode mode);

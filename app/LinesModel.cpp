@@ -1,0 +1,27 @@
+#include "LinesModel.h"
+
+#include "core/TextCodec.h"
+
+TLinesModel::TLinesModel(const TLineBuffer& lines, QObject* parent)
+    : QAbstractListModel(parent), lines_(lines), rows_(static_cast<int>(lines.Lines.size()))
+{
+}
+
+void TLinesModel::Reload()
+{
+    beginResetModel();
+    rows_ = static_cast<int>(lines_.Lines.size());
+    endResetModel();
+}
+
+// The row count is the one the views were last told of, so that lines replaced during a
+// command never show through before the command ends and reloads.
+int TLinesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+QVariant TLinesModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_ ||
+        static_cast<std::size_t>(index.row()) >= lines_.Lines.size())
+        return {};
+    return QString::fromStdString(ToUtf8(lines_.Lines[static_cast<std::size_t>(index.row())]));
+}

@@ -1,0 +1,516 @@
+#include "fmMain.h"
+
+#include "LinesModel.h"
+#include "Pictures.h"
+#include "TreeModel.h"
+#include "UnitTreeView.h"
+
+#include "about/fmAbout.h"
+#include "core/Errors.h"
+#include "core/TextCodec.h"
+#include "core/TextLines.h"
+#include "lists/SettingsLists.h"
+#include "overview/OverviewFile.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 523, kClientHeight = 446;
+constexpr int kOuterWidth = 531, kOuterHeight = 492;
+constexpr int kControlBarHeight = 40;
+const QRect kEditPanelPlace(200, 72, 345, 281);
+
+QString Shown(const std::string& bytes) { return QString::fromStdString(ToUtf8(bytes)); }
+
+QFont WindowFont()
+{
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans"});
+    font.setPixelSize(11);
+    return font;
+}
+
+/// Shows the current-file lines when a command ends, also when it ends by an error.
+struct TCurrentFileView {
+    std::function<void()> show;
+    ~TCurrentFileView() { show(); }
+};
+
+} // namespace
+
+TFrmMain::TFrmMain(IDialogs& dialogs, QWidget* parent) : TGradientForm(parent), dialogs_(dialogs)
+{
+    setObjectName("FrmMain");
+    setWindowTitle("Veltrane Software - Quillmont");
+    CaptionFont = QFont("MS Sans Serif");
+    CaptionFont.setPixelSize(9);
+    CaptionFont.setBold(true);
+    setFont(WindowFont());
+    // The window's own context menu would offer to hide the tool strip.
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    OpenProject.Title = "Delphi project File";
+    OpenProject.Filter = "Delphi Projects|*.DPR";
+    OpenProject.DefaultExt = "*.prj";
+
+    BuildMenus();
+    BuildLayout();
+    BindControls();
+
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - QPoint(kOuterWidth / 2, kOuterHeight / 2));
+
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain() { FormDestroy(); }
+
+void TFrmMain::BuildMenus()
+{
+    auto action = [this](QMenu* menu, const char* name, const char* caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        return a;
+    };
+    auto separator = [this](QMenu* menu, const char* name) {
+        QAction* a = menu->addSeparator();
+        a->setObjectName(name);
+        return a;
+    };
+    auto check = [](QAction* a) {
+        a->setCheckable(true);
+        a->setChecked(true);
+        return a;
+    };
+
+    File1 = menuBar()->addMenu("&File");
+    File1->setObjectName("File1");
+    OpenprojectFile1 = action(File1, "OpenprojectFile1", "&Open Project File");
+    BuildProjectOverView1 = action(File1, "BuildProjectOverView1", "&Build Project Over View");
+    N1 = separator(File1, "N1");
+    SaveProjectOverview1 = action(File1, "SaveProjectOverview1", "&Save Project Overview");
+    LoadProjectOverview1 = action(File1, "LoadProjectOverview1", "&Load Project Overview");
+    N2 = separator(File1, "N2");
+    Exit1 = action(File1, "Exit1", "&Exit");
+
+    Options1 = menuBar()->addMenu("Options");
+    Options1->setObjectName("Options1");
+    AutoScan1 = check(action(Options1, "AutoScan1", "AutoScan"));
+    AutoExpandResults1 = check(action(Options1, "AutoExpandResults1", "Auto Expand Results"));
+    HideSystemUnits1 = check(action(Options1, "HideSystemUnits1", "Hide System Units"));
+    N3 = separator(Options1, "N3");
+    AddtoSystemUnits1 = action(Options1, "AddtoSystemUnits1", "Edit System Units");
+    EditPath1 = action(Options1, "EditPath1", "Edit Paths");
+
+    Help1 = menuBar()->addMenu("Help");
+    Help1->setObjectName("Help1");
+    About1 = action(Help1, "About1", "About");
+    Legand1 = check(action(Help1, "Legand1", "Legand"));
+
+    PopTreeMenu = new QMenu(this);
+    PopTreeMenu->setObjectName("PopTreeMenu");
+    ShowFile1 = action(PopTreeMenu, "ShowFile1", "Show File");
+    ShowDetails1 = action(PopTreeMenu, "ShowDetails1", "Show Details");
+}
+
+void TFrmMain::BuildLayout()
+{
+    const QList<QPixmap> icons = IconPictures();
+
+    // The tool strip: one band holding the four picture buttons.
+    ControlBar1 = new QToolBar(this);
+    ControlBar1->setObjectName("ControlBar1");
+    ControlBar1->setAllowedAreas(Qt::TopToolBarArea);
+    ControlBar1->setFloatable(false);
+    ControlBar1->setFixedHeight(kControlBarHeight);
+    addToolBar(Qt::TopToolBarArea, ControlBar1);
+    Panel1 = new QWidget;
+    Panel1->setObjectName("Panel1");
+    Panel1->setFixedSize(232 + 65, 30);
+    auto button = [this](const char* name, const char* caption, int x, const char* picture) {
+        auto* b = new QPushButton(caption, Panel1);
+        b->setObjectName(name);
+        b->setGeometry(x, 0, 65, 30);
+        b->setIcon(ToolbarPicture(picture));
+        b->setIconSize(QSize(24, 24));
+        return b;
+    };
+    BtnOpen = button("BtnOpen", "&Open", 0, "project");
+    BtnBuild = button("BtnBuild", "&Build", 72, "project");
+    BtnLoad = button("BtnLoad", "&Load", 160, "load");
+    BtnOverViewSave = button("BtnOverViewSave", "&Save", 232, "save");
+    ControlBar1->addWidget(Panel1);
+
+    auto* client = new QWidget;
+    client->setObjectName("ClientArea");
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    Splitter1 = new QSplitter(Qt::Horizontal);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+
+    LinesModel = new TLinesModel(Scanner.CurrentFile, this);
+    LtbCurrentFile = new TLinesView;
+    LtbCurrentFile->setObjectName("LtbCurrentFile");
+    LtbCurrentFile->setModel(LinesModel);
+    Splitter1->addWidget(LtbCurrentFile);
+
+    TreeModel = new TTreeModel(Scanner.Tree, this);
+    TreeModel->SetIcons({icons.begin(), icons.end()});
+    TVProjectlist = new TUnitTreeView(icons.value(0));
+    TVProjectlist->setObjectName("TVProjectlist");
+    TVProjectlist->setModel(TreeModel);
+    Splitter1->addWidget(TVProjectlist);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({177, kClientWidth - 177 - 3});
+    column->addWidget(Splitter1, 1);
+
+    // The legend: three sunken frames, each an image and its label.
+    PnlLegand = new QFrame;
+    PnlLegand->setObjectName("PnlLegand");
+    PnlLegand->setFixedHeight(27);
+    auto* legend = new QHBoxLayout(PnlLegand);
+    legend->setContentsMargins(2, 2, 2, 2);
+    legend->setSpacing(4);
+    auto entry = [&](const char* name, const char* caption) {
+        auto* frame = new QFrame;
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        auto* row = new QHBoxLayout(frame);
+        row->setContentsMargins(3, 2, 6, 2);
+        row->setSpacing(4);
+        auto* image = new QLabel;
+        image->setObjectName(name);
+        image->setFixedSize(16, 16);
+        image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        row->addWidget(image);
+        row->addWidget(new QLabel(caption));
+        legend->addWidget(frame);
+        return image;
+    };
+    ImgLegandForm = entry("ImgLegandForm", "Form");
+    ImgLegandInterunit = entry("ImgLegandInterunit", "Interface Unit");
+    ImgLegandImpUnit = entry("ImgLegandImpUnit", "Implementation Unit");
+    legend->addStretch(1);
+    column->addWidget(PnlLegand);
+    setCentralWidget(client);
+
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setFixedHeight(19);
+    const char* texts[] = {"Info", "ID"};
+    const int widths[] = {150, 50};
+    for (int i = 0; i < 2; ++i) {
+        Panels[i] = new QLabel(texts[i]);
+        Panels[i]->setObjectName(QString("Panel%1").arg(i));
+        Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        Panels[i]->setFixedWidth(widths[i]);
+        StatusBar1->addWidget(Panels[i]);
+    }
+    setStatusBar(StatusBar1);
+
+    // The list editor's panel, over the tree; its place is given in the window's client area,
+    // which begins at the tool strip's top.
+    PnlEditlines = new QFrame(client);
+    PnlEditlines->setObjectName("PnlEditlines");
+    PnlEditlines->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    PnlEditlines->setAutoFillBackground(true);
+    PnlEditlines->setGeometry(kEditPanelPlace.translated(0, -kControlBarHeight));
+    EditlinesTitle = new QLabel(PnlEditlines);
+    EditlinesTitle->setObjectName("EditlinesTitle");
+    EditlinesTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    EditlinesTitle->setGeometry(1, 1, kEditPanelPlace.width() - 2, 16);
+    MmoSys = new QPlainTextEdit("MmoSys", PnlEditlines);
+    MmoSys->setObjectName("MmoSys");
+    MmoSys->setGeometry(8, 24, 329, 209);
+    MmoSys->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    MmoSys->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MmoSys->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MmoSys->setTabChangesFocus(true);
+    BtnSave = new QPushButton("Save", PnlEditlines);
+    BtnSave->setObjectName("BtnSave");
+    BtnSave->setGeometry(16, 248, 75, 25);
+    BtnCancel = new QPushButton("Cancel", PnlEditlines);
+    BtnCancel->setObjectName("BtnCancel");
+    BtnCancel->setGeometry(248, 248, 75, 25);
+    PnlEditlines->hide();
+}
+
+template <class Sender, class Signal>
+void TFrmMain::Bind(Sender* sender, Signal signal, THandler handler)
+{
+    connect(sender, signal, this, [this, handler] { Run(handler); });
+}
+
+void TFrmMain::BindControls()
+{
+    // Opening the File menu runs nothing: rebuilding there threw away a loaded overview and
+    // every manual expansion and edit just before the user chose Save.
+    Bind(OpenprojectFile1, &QAction::triggered, &TFrmMain::OpenprojectFile1Click);
+    Bind(BuildProjectOverView1, &QAction::triggered, &TFrmMain::BtnOverViewSaveClick);
+    Bind(SaveProjectOverview1, &QAction::triggered, &TFrmMain::BtnOverViewSaveClick);
+    Bind(LoadProjectOverview1, &QAction::triggered, &TFrmMain::BtnLoadClick);
+    Bind(Exit1, &QAction::triggered, &TFrmMain::Exit1Click);
+    Bind(AutoScan1, &QAction::triggered, &TFrmMain::AutoScan1Click);
+    Bind(AutoExpandResults1, &QAction::triggered, &TFrmMain::AutoExpandResults1Click);
+    Bind(HideSystemUnits1, &QAction::triggered, &TFrmMain::HideSystemUnits1Click);
+    Bind(AddtoSystemUnits1, &QAction::triggered, &TFrmMain::AddToSystemUnits1Click);
+    Bind(EditPath1, &QAction::triggered, &TFrmMain::EditPath1Click);
+    Bind(About1, &QAction::triggered, &TFrmMain::About1Click);
+    Bind(Legand1, &QAction::triggered, &TFrmMain::Legand1Click);
+    Bind(ShowFile1, &QAction::triggered, &TFrmMain::ShowFile1Click);
+    Bind(ShowDetails1, &QAction::triggered, &TFrmMain::ShowDetails1Click);
+    Bind(BtnOpen, &QPushButton::clicked, &TFrmMain::BtnOpenClick);
+    Bind(BtnBuild, &QPushButton::clicked, &TFrmMain::BtnBuildClick);
+    Bind(BtnLoad, &QPushButton::clicked, &TFrmMain::BtnLoadClick);
+    Bind(BtnOverViewSave, &QPushButton::clicked, &TFrmMain::BtnOverViewSaveClick);
+    Bind(BtnSave, &QPushButton::clicked, &TFrmMain::BtnSaveClick);
+    Bind(BtnCancel, &QPushButton::clicked, &TFrmMain::BtnCancelClick);
+    Bind(TVProjectlist, &TUnitTreeView::DblClick, &TFrmMain::TVProjectlistDblClick);
+
+    TVProjectlist->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TVProjectlist, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopTreeMenu->popup(TVProjectlist->viewport()->mapToGlobal(pos)); });
+    connect(TVProjectlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFrmMain::TreeSelectionChanged);
+}
+
+void TFrmMain::Run(THandler handler)
+{
+    try {
+        (this->*handler)();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+void TFrmMain::ShowError(const std::string& message) { dialogs_.ErrorBox(this, Shown(ErrorBoxText(message))); }
+
+TTreeNode* TFrmMain::SelectedNode() const
+{
+    const QModelIndexList rows = TVProjectlist->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : TTreeModel::NodeOf(rows.front());
+}
+
+void TFrmMain::TreeSelectionChanged()
+{
+    // Selecting a node expands it and collapses the node selected before, unless that one
+    // holds the new selection.
+    const QModelIndexList rows = TVProjectlist->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    const QModelIndex now = rows.front();
+    if (expanded_.isValid() && expanded_ != now) {
+        bool holdsNow = false;
+        for (QModelIndex p = now.parent(); p.isValid() && !holdsNow; p = p.parent())
+            holdsNow = p == expanded_;
+        if (!holdsNow)
+            TVProjectlist->collapse(expanded_);
+    }
+    TVProjectlist->expand(now);
+    expanded_ = now;
+}
+
+std::optional<std::string> TFrmMain::Execute(TFileDialogState& dialog, bool save)
+{
+    std::optional<QString> chosen = save ? dialogs_.SaveFile(this, dialog) : dialogs_.OpenFile(this, dialog);
+    if (!chosen)
+        return std::nullopt;
+    // As the platform's dialogs do: the chosen file's folder becomes the current directory,
+    // where the units a project names by relative names are looked for first.
+    const QFileInfo file(*chosen);
+    dialog.FileName = file.absoluteFilePath();
+    QDir::setCurrent(file.absolutePath());
+    return QFile::encodeName(dialog.FileName).toStdString();
+}
+
+void TFrmMain::BuildTree(const std::function<void()>& change)
+{
+    TCurrentFileView view{[this] { ShowCurrentFile(); }};
+    TreeModel->Reset(change);
+}
+
+void TFrmMain::ShowCurrentFile()
+{
+    LinesModel->Reload();
+    const QModelIndex line = LinesModel->index(static_cast<int>(Scanner.CurrentFile.Selected));
+    if (line.isValid()) {
+        LtbCurrentFile->setCurrentIndex(line);
+        LtbCurrentFile->scrollTo(line);
+    }
+}
+
+// Start-up and end.
+
+void TFrmMain::FormCreate()
+{
+    Scanner.OnStatus = [this](const std::string& text) { Panels[0]->setText(Shown(text)); };
+    // A settings file that cannot be read is reported, and start-up goes on with its list empty.
+    StartSession(Scanner, [this](const std::string& message) { ShowError(message); });
+    AutoScan1->setChecked(Scanner.AutoScan);
+    AutoExpandResults1->setChecked(Scanner.AutoExpand);
+    HideSystemUnits1->setChecked(Scanner.HideSystemUnits);
+    const QList<QIcon>& icons = TreeModel->Icons();
+    ImgLegandForm->setPixmap(icons.value(3).pixmap(16, 12));
+    ImgLegandInterunit->setPixmap(icons.value(4).pixmap(16, 12));
+    ImgLegandImpUnit->setPixmap(icons.value(5).pixmap(16, 12));
+}
+
+void TFrmMain::FormDestroy()
+{
+    // The views go before the session they show.
+    TVProjectlist->setModel(nullptr);
+    LtbCurrentFile->setModel(nullptr);
+    delete TreeModel;
+    TreeModel = nullptr;
+    Scanner.OnStatus = nullptr;
+}
+
+// Building and scanning.
+
+void TFrmMain::OpenprojectFile1Click()
+{
+    if (auto name = Execute(OpenProject, false))
+        BuildTree([&] { Scanner.BuildProject(*name); });
+}
+
+void TFrmMain::BtnOpenClick()
+{
+    OpenprojectFile1Click();
+    if (Scanner.AutoExpand)
+        TVProjectlist->expandAll();
+}
+
+void TFrmMain::BtnBuildClick()
+{
+    if (!Scanner.ProjectFileName.empty())
+        BuildTree([&] { Scanner.Rebuild(); });
+}
+
+void TFrmMain::TVProjectlistDblClick()
+{
+    TTreeNode* node = SelectedNode();
+    TCurrentFileView view{[this, node] {
+        ShowCurrentFile();
+        TreeModel->NodeChanged(node); // a file that declares a form changes its node's icon
+    }};
+    Scanner.ExpandByUser(node);
+}
+
+void TFrmMain::ShowFile1Click()
+{
+    TCurrentFileView view{[this] { ShowCurrentFile(); }};
+    Scanner.ShowFileOf(SelectedNode());
+}
+
+void TFrmMain::ShowDetails1Click()
+{
+    const TScanner::TDetails details = Scanner.DetailsOf(SelectedNode());
+    Panels[1]->setText(QString::number(details.Index));
+    dialogs_.Message(this, Shown(details.Message));
+}
+
+// Overview files.
+
+void TFrmMain::BtnOverViewSaveClick()
+{
+    if (auto name = Execute(SaveDialog1, true))
+        WriteOverviewFile(Scanner.Tree, *name);
+}
+
+void TFrmMain::BtnLoadClick()
+{
+    OpenProject.DefaultExt = "*.lst";
+    auto name = Execute(OpenProject, false);
+    if (!name)
+        return;
+    const std::string bytes = ReadFileBytes(*name); // a file that cannot be read leaves the tree as it was
+    TreeModel->Reset([&] {
+        Scanner.RootNode = Scanner.CurrentNode = nullptr; // loaded nodes are no project's nodes
+        ReadOverviewText(Scanner.Tree, bytes);
+    });
+}
+
+// Options and the window.
+
+void TFrmMain::AutoScan1Click()
+{
+    Scanner.AutoScan = !Scanner.AutoScan;
+    AutoScan1->setChecked(Scanner.AutoScan);
+}
+
+void TFrmMain::AutoExpandResults1Click()
+{
+    Scanner.AutoExpand = !Scanner.AutoExpand;
+    AutoExpandResults1->setChecked(Scanner.AutoExpand);
+}
+
+void TFrmMain::HideSystemUnits1Click()
+{
+    Scanner.HideSystemUnits = !Scanner.HideSystemUnits;
+    HideSystemUnits1->setChecked(Scanner.HideSystemUnits);
+}
+
+void TFrmMain::Legand1Click()
+{
+    PnlLegand->setHidden(!PnlLegand->isHidden());
+    Legand1->setChecked(!PnlLegand->isHidden());
+}
+
+void TFrmMain::About1Click() { RunAboutWindow(this); }
+
+void TFrmMain::Exit1Click() { close(); }
+
+// The list editor.
+
+void TFrmMain::AddToSystemUnits1Click() { OpenListEditor(TEditedList::SystemUnits); }
+
+void TFrmMain::EditPath1Click() { OpenListEditor(TEditedList::SearchPaths); }
+
+void TFrmMain::OpenListEditor(TEditedList list)
+{
+    EditlinesTitle->setText(EditorTitle(list));
+    PnlEditlines->raise();
+    PnlEditlines->show();
+    SetMemoText(OpenListText(Scanner, list));
+}
+
+void TFrmMain::BtnSaveClick()
+{
+    SaveListText(Scanner, ListOfTitle(EditlinesTitle->text().toStdString()), MemoText());
+    PnlEditlines->hide();
+}
+
+void TFrmMain::BtnCancelClick() { PnlEditlines->hide(); }
+
+void TFrmMain::SetMemoText(const std::string& bytes)
+{
+    MmoSys->setPlainText(Shown(bytes).replace("\r\n", "\n"));
+}
+
+std::string TFrmMain::MemoText() const
+{
+    QString text = MmoSys->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, "\r\n").replace(QChar::LineSeparator, "\r\n");
+    return text.toStdString();
+}

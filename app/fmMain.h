@@ -1,0 +1,118 @@
+#pragma once
+#include "Dialogs.h"
+#include "GradForm.h"
+#include "lists/ListEditor.h"
+#include "scanner/Scanner.h"
+
+#include <QPersistentModelIndex>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListView;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class TLinesModel;
+class TTreeModel;
+class TUnitTreeView;
+
+/// The main window. Its handlers ask the user through the dialogs it was given, call the
+/// session's commands and refresh the views; an error raised by a handler ends it and is
+/// shown in the error box.
+class TFrmMain : public TGradientForm {
+    Q_OBJECT
+public:
+    /// Builds the window and runs FormCreate. `dialogs` asks the user every question.
+    explicit TFrmMain(IDialogs& dialogs, QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    /// The session: option flags, settings lists, tree, current-file lines, unit records.
+    TScanner Scanner;
+
+    // The controls, by their names in the layout.
+    QMenu *File1, *Options1, *Help1, *PopTreeMenu;
+    QAction *OpenprojectFile1, *BuildProjectOverView1, *N1, *SaveProjectOverview1, *LoadProjectOverview1, *N2, *Exit1;
+    QAction *AutoScan1, *AutoExpandResults1, *HideSystemUnits1, *N3, *AddtoSystemUnits1, *EditPath1;
+    QAction *About1, *Legand1;
+    QAction *ShowFile1, *ShowDetails1;
+    QToolBar* ControlBar1;
+    QWidget* Panel1;
+    QPushButton *BtnOpen, *BtnBuild, *BtnLoad, *BtnOverViewSave;
+    QListView* LtbCurrentFile;
+    QSplitter* Splitter1;
+    TUnitTreeView* TVProjectlist;
+    QFrame* PnlLegand;
+    QLabel *ImgLegandForm, *ImgLegandInterunit, *ImgLegandImpUnit;
+    QStatusBar* StatusBar1;
+    /// The status bar's panels: 0 "Info" (the locator's messages), 1 "ID" (Show Details).
+    std::array<QLabel*, 2> Panels;
+    QFrame* PnlEditlines;
+    QLabel* EditlinesTitle;
+    QPlainTextEdit* MmoSys;
+    QPushButton *BtnSave, *BtnCancel;
+
+    /// The open dialog, shared by projects and overview files, and the save dialog.
+    TFileDialogState OpenProject, SaveDialog1;
+    TTreeModel* TreeModel;
+    TLinesModel* LinesModel;
+
+    /// The tree's selected node, or null.
+    TTreeNode* SelectedNode() const;
+    /// The memo's text as the list editor saves it: UTF-8, CR LF between lines.
+    std::string MemoText() const;
+
+    // Handlers.
+    void FormCreate();
+    void FormDestroy();
+    void OpenprojectFile1Click();
+    void BtnOpenClick();
+    void BtnBuildClick();
+    void BtnOverViewSaveClick();
+    void BtnLoadClick();
+    void Exit1Click();
+    void AutoScan1Click();
+    void AutoExpandResults1Click();
+    void HideSystemUnits1Click();
+    void AddToSystemUnits1Click();
+    void EditPath1Click();
+    void About1Click();
+    void Legand1Click();
+    void ShowFile1Click();
+    void ShowDetails1Click();
+    void TVProjectlistDblClick();
+    void BtnSaveClick();
+    void BtnCancelClick();
+
+private:
+    using THandler = void (TFrmMain::*)();
+    void BuildLayout();
+    void BuildMenus();
+    void BindControls();
+    template <class Sender, class Signal>
+    void Bind(Sender* sender, Signal signal, THandler handler);
+    /// Runs a handler; an error it raises is shown in the error box.
+    void Run(THandler handler);
+    void ShowError(const std::string& message);
+    /// Runs the dialog; on confirmation remembers the file, makes its folder the current
+    /// directory and returns its name.
+    std::optional<std::string> Execute(TFileDialogState& dialog, bool save);
+    /// Runs a whole build as one reset of the tree's view.
+    void BuildTree(const std::function<void()>& change);
+    /// Shows the current-file lines with the selection on the line the scan read last.
+    void ShowCurrentFile();
+    void OpenListEditor(TEditedList list);
+    void SetMemoText(const std::string& bytes);
+    void TreeSelectionChanged();
+
+    IDialogs& dialogs_;
+    QPersistentModelIndex expanded_;
+};
