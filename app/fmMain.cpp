@@ -403,8 +403,12 @@ void TFrmMain::BtnOpenClick()
 
 void TFrmMain::BtnBuildClick()
 {
-    if (!Scanner.ProjectFileName.empty())
-        BuildTree([&] { Scanner.Rebuild(); });
+    if (Scanner.ProjectFileName.empty())
+        return;
+    // The project's units are looked for beside it, as when it was opened, whichever folder a
+    // save or load dialog has chosen since.
+    QDir::setCurrent(QFileInfo(QFile::decodeName(QByteArray::fromStdString(Scanner.ProjectFileName))).absolutePath());
+    BuildTree([&] { Scanner.Rebuild(); });
 }
 
 void TFrmMain::TVProjectlistDblClick()

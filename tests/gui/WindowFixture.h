@@ -46,7 +46,8 @@ private:
             ADD_FAILURE() << "a dialog was shown that the test did not expect";
             return std::nullopt;
         }
-        auto answer = answers.front();
+        std::optional<QString> answer;
+        answer.swap(answers.front());
         answers.pop_front();
         return answer;
     }

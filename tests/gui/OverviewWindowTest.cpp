@@ -1,0 +1,227 @@
+// Saving and loading overview files through the window's buttons and menu items.
+#include "WindowFixture.h"
+
+#include "overview/OverviewFile.h"
+
+#include <QAction>
+#include <QSignalSpy>
+
+namespace {
+
+class OverviewWindowTest : public WindowTest {
+protected:
+    /// Counts the tree model's resets and single inserts from now on.
+    void Watch()
+    {
+        resets = std::make_unique<QSignalSpy>(window->TreeModel, &QAbstractItemModel::modelReset);
+        inserts = std::make_unique<QSignalSpy>(window->TreeModel, &QAbstractItemModel::rowsInserted);
+    }
+    void Load(const std::string& name)
+    {
+        dialogs.OpenAnswers.push_back(Q(dir / name));
+        window->BtnLoad->click();
+    }
+
+    std::unique_ptr<QSignalSpy> resets, inserts;
+};
+
+TEST_F(OverviewWindowTest, ASavedTreeLoadsBackCollapsedUnselectedWithTheArrow)
+{
+    WriteProject();
+    TFrmMain& w = Start();
+    OpenProject();
+    Select({0, 0});
+    const std::string root = dir / "Demo.dpr";
+    const std::string built = ViewText();
+
+    dir.Write("out/old.txt", "");
+    dialogs.SaveAnswers.push_back(Q(dir / "out/Demo.lst"));
+    w.BtnOverViewSave->click();
+    ASSERT_EQ(dialogs.SaveAsked.size(), 1u);
+    EXPECT_EQ(dialogs.SaveAsked[0].Title, "");
+    EXPECT_EQ(dialogs.SaveAsked[0].Filter, "");
+    EXPECT_EQ(dialogs.SaveAsked[0].DefaultExt, "");
+    EXPECT_EQ(dir.Read("out/Demo.lst"), root + "\r\n\tMain.pas\r\n\t\tUtil.pas\r\n\t\tHelper.pas\r\n"
+                                               "\t\t\tMissing.pas\r\n\tUtil.pas\r\n");
+    EXPECT_EQ(std::filesystem::current_path(), dir.Path() / "out");
+    EXPECT_EQ(ViewText(), built); // saving changes nothing on screen
+
+    const std::vector<std::string> lines = ListLines();
+    Watch();
+    Load("out/Demo.lst");
+    EXPECT_EQ(dialogs.OpenAsked.back().DefaultExt, "*.lst");
+    EXPECT_EQ(resets->count(), 1);
+    EXPECT_EQ(inserts->count(), 0);
+    EXPECT_EQ(ViewText(), root + " [0]\n\tMain.pas [0]\n\t\tUtil.pas [0]\n\t\tHelper.pas [0]\n"
+                                 "\t\t\tMissing.pas [0]\n\tUtil.pas [0]\n");
+    // Loading replaces the nodes and nothing else.
+    EXPECT_EQ(w.Scanner.ProjectFileName, root);
+    EXPECT_EQ(ListLines(), lines);
+    EXPECT_TRUE(w.Scanner.AutoExpand && w.AutoExpandResults1->isChecked());
+    EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
+
+    // The open dialog keeps the overview's extension and proposes the overview file.
+    dialogs.OpenAnswers.push_back(std::nullopt);
+    w.OpenprojectFile1->trigger();
+    EXPECT_EQ(dialogs.OpenAsked.back().DefaultExt, "*.lst");
+    EXPECT_EQ(dialogs.OpenAsked.back().FileName, Q(dir / "out/Demo.lst"));
+
+    // Build rebuilds the project last opened, not the overview file the dialog chose last, and
+    // finds its units beside it.
+    w.BtnBuild->click();
+    EXPECT_EQ(std::filesystem::current_path(), dir.Path());
+    EXPECT_EQ(ViewText(), root + " [1]\n\tMain.pas [3]\n\t\tUtil.pas [4]\n\t\tHelper.pas [5]\n"
+                                 "\t\t\tMissing.pas [4]\n\tUtil.pas [4]\n");
+}
+
+TEST_F(OverviewWindowTest, EverySaveAndLoadControlRunsItsCommand)
+{
+    dir.Write("tree.lst", "A\r\n\tB\r\n");
+    TFrmMain& w = Start();
+    struct Control {
+        const char* name;
+        std::function<void()> click;
+    } loads[] = {
+        {"BtnLoad", [&] { w.BtnLoad->click(); }},
+        {"LoadProjectOverview1", [&] { w.LoadProjectOverview1->trigger(); }},
+    }, saves[] = {
+        {"BtnOverViewSave", [&] { w.BtnOverViewSave->click(); }},
+        {"SaveProjectOverview1", [&] { w.SaveProjectOverview1->trigger(); }},
+        {"BuildProjectOverView1", [&] { w.BuildProjectOverView1->trigger(); }},
+    };
+    for (const auto& c : loads) {
+        SCOPED_TRACE(c.name);
+        w.TreeModel->Reset([&] { w.Scanner.Tree.Clear(); });
+        dialogs.OpenAnswers.push_back(Q(dir / "tree.lst"));
+        c.click();
+        EXPECT_EQ(ViewText(), "A [0]\n\tB [0]\n");
+    }
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.name);
+        dialogs.SaveAnswers.push_back(Q(dir / (std::string(c.name) + ".lst")));
+        c.click();
+        EXPECT_EQ(dir.Read(std::string(c.name) + ".lst"), "A\r\n\tB\r\n");
+    }
+}
+
+TEST_F(OverviewWindowTest, LineEndsOfAnyKindLoadAlike)
+{
+    TFrmMain& w = Start();
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"CR LF", "P\r\n\tA\r\n\t\tB\r\n\tC\r\n"},
+        {"LF", "P\n\tA\n\t\tB\n\tC\n"},
+        {"CR", "P\r\tA\r\t\tB\r\tC\r"},
+        {"no line end after the last line", "P\n\tA\r\n\t\tB\r\tC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("hand.lst", c.bytes);
+        Load("hand.lst");
+        EXPECT_EQ(ViewText(), "P [0]\n\tA [0]\n\t\tB [0]\n\tC [0]\n");
+    }
+    EXPECT_EQ(dialogs.Errors.size(), 2u); // only the two settings files at start-up
+    (void)w;
+}
+
+TEST_F(OverviewWindowTest, ABrokenLevelKeepsTheNodesBeforeIt)
+{
+    Start();
+    dir.Write("broken.lst", "A\n\tB\n\t\tC\nD\n\t\t\tE\nF\n");
+    dialogs.Errors.clear();
+    Watch();
+    Load("broken.lst");
+    EXPECT_EQ(dialogs.Errors, std::vector<QString>{"Invalid level (3) for item \"E\""});
+    EXPECT_EQ(ViewText(), "A [0]\n\tB [0]\n\t\tC [0]\nD [0]\n");
+    EXPECT_EQ(resets->count(), 1);
+    EXPECT_EQ(inserts->count(), 0);
+}
+
+TEST_F(OverviewWindowTest, CancelledDialogsChangeNothing)
+{
+    WriteProject();
+    TFrmMain& w = Start();
+    OpenProject();
+    const std::string shown = ViewText();
+    dir.Write("sub/x.txt", "");
+    std::filesystem::current_path(dir.Path() / "sub");
+    Watch();
+
+    dialogs.SaveAnswers.push_back(std::nullopt);
+    w.BtnOverViewSave->click();
+    dialogs.OpenAnswers.push_back(std::nullopt);
+    w.BtnLoad->click();
+    EXPECT_EQ(ViewText(), shown);
+    EXPECT_EQ(resets->count(), 0);
+    EXPECT_EQ(std::filesystem::current_path(), dir.Path() / "sub");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "sub"), {}), 1);
+    // Load set the extension before its dialog ran, and it stays.
+    EXPECT_EQ(w.OpenProject.DefaultExt, "*.lst");
+    EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
+}
+
+TEST_F(OverviewWindowTest, FileErrorsReachTheErrorBoxAndLeaveTreeAndFileAlone)
+{
+    WriteProject();
+    TFrmMain& w = Start();
+    OpenProject();
+    const std::string shown = ViewText();
+    dir.Write("kept.lst", "old\r\n");
+    std::filesystem::permissions(dir.Path() / "kept.lst", std::filesystem::perms::owner_read);
+    Watch();
+
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::string message;
+    } cases[] = {
+        {"load a missing file", [&] { Load("none.lst"); }, "Cannot open file " + (dir / "none.lst") + "."},
+        {"save over a read-only file",
+         [&] {
+             dialogs.SaveAnswers.push_back(Q(dir / "kept.lst"));
+             w.BtnOverViewSave->click();
+         },
+         "Cannot create file " + (dir / "kept.lst") + "."},
+        {"save into a missing folder",
+         [&] {
+             dialogs.SaveAnswers.push_back(Q(dir / "gone/new.lst"));
+             w.BtnOverViewSave->click();
+         },
+         "Cannot create file " + (dir / "gone/new.lst") + "."},
+        {"a disk that takes no bytes",
+         [&] {
+             dialogs.SaveAnswers.push_back("/dev/full");
+             w.BtnOverViewSave->click();
+         },
+         "Stream write error."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.Errors.clear();
+        c.run();
+        EXPECT_EQ(dialogs.Errors, std::vector<QString>{Q(c.message)});
+        EXPECT_EQ(ViewText(), shown);
+    }
+    EXPECT_EQ(resets->count(), 0);
+    EXPECT_EQ(dir.Read("kept.lst"), "old\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "gone"));
+}
+
+TEST_F(OverviewWindowTest, APendingNodeOfALoadedTreeIsLookedForBesideTheOverviewFile)
+{
+    TFrmMain& w = Start();
+    dir.Write("ov/tree.lst", "P.dpr\r\n\tUtil.pas*\r\n");
+    dir.Write("ov/Util.pas", "unit Util;\r\ninterface\r\nuses Extra;\r\nimplementation\r\nend.\r\n");
+    Load("ov/tree.lst");
+    Select({0, 0});
+    w.TVProjectlistDblClick();
+    EXPECT_EQ(ViewText(), "P.dpr [0]\n\tUtil.pas [0] + <\n\t\tExtra.pas* [4]\n");
+    EXPECT_EQ(ListLines().front(), "unit Util;");
+    // Nodes read from a file carry no unit record.
+    w.ShowDetails1->trigger();
+    EXPECT_EQ(dialogs.Messages.back(), "No object found");
+}
+
+} // namespace
