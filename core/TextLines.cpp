@@ -8,17 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TLines SplitLines(std::string_view text)
+std::vector<std::string_view> SplitLineViews(std::string_view text)
 {
     std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
-    TLines lines;
+    std::vector<std::string_view> lines;
     std::size_t start = 0, i = 0;
     while (i < text.size()) {
         char c = text[i];
         if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
+            lines.push_back(text.substr(start, i - start));
             i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
             start = i;
         } else {
@@ -26,8 +26,14 @@ TLines SplitLines(std::string_view text)
         }
     }
     if (start < text.size())
-        lines.emplace_back(text.substr(start));
+        lines.push_back(text.substr(start));
     return lines;
+}
+
+TLines SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> views = SplitLineViews(text);
+    return TLines(views.begin(), views.end());
 }
 
 namespace {

@@ -10,6 +10,8 @@ using TLines = std::vector<std::string>;
 /// CR alone or at an LF alone (LF CR is two line ends); a last line without a line end is a
 /// line, a line end at the very end adds none.
 TLines SplitLines(std::string_view text);
+/// As SplitLines, but the lines are views into `text`: nothing is copied.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 /// Reads a whole file as bytes. Throws "Cannot open file NAME" when it cannot be opened or read
 /// (a folder cannot be read either).

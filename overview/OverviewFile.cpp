@@ -33,11 +33,11 @@ void ReadOverviewText(TUnitTree& tree, std::string_view bytes)
     tree.Clear();
     TTreeNode* previous = nullptr;
     std::size_t previousLevel = 0;
-    for (const std::string& line : SplitLines(bytes)) {
+    for (std::string_view line : SplitLineViews(bytes)) {
         std::size_t level = 0;
         while (level < line.size() && (line[level] == '\t' || line[level] == ' '))
             ++level;
-        std::string text = line.substr(level);
+        std::string text(line.substr(level));
         TTreeNode* parent = nullptr;
         if (!previous) {
             level = 0; // the first line is a top-level node however far it is indented
