@@ -1,5 +1,7 @@
 #include "core/FileLocator.h"
 
+#include "core/Strings.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -34,15 +36,6 @@ struct TFileLocator::TListing {
 };
 
 namespace {
-
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string CurrentDirectory()
 {
@@ -95,7 +88,7 @@ const TFileLocator::TListing* TFileLocator::Listing(const std::string& folder)
             std::string_view n = e->d_name;
             if (n == "." || n == "..")
                 continue;
-            listing->folded[LowerAscii(n)].push_back({std::string(n), e->d_type});
+            listing->folded[LowerCase(n)].push_back({std::string(n), e->d_type});
         }
         ::closedir(dir);
     }
@@ -131,7 +124,7 @@ const TFileLocator::TFolder* TFileLocator::Folder(const std::string& folderPart)
             continue;
         }
         const TListing* listing = Listing(current);
-        const TListing::TEntry* entry = listing ? listing->Find(part, LowerAscii(part)) : nullptr;
+        const TListing::TEntry* entry = listing ? listing->Find(part, LowerCase(part)) : nullptr;
         if (!entry) {
             folder.reset();
             break;
@@ -158,7 +151,7 @@ std::optional<std::string> TFileLocator::FindFile(std::string_view name)
     const TFolder* folder = Folder(folderPart);
     if (!folder)
         return std::nullopt;
-    const TListing::TEntry* entry = folder->listing->Find(file, LowerAscii(file));
+    const TListing::TEntry* entry = folder->listing->Find(file, LowerCase(file));
     if (!entry)
         return std::nullopt;
     std::string found = Join(folder->path, entry->name);

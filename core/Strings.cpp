@@ -9,6 +9,15 @@ std::string UpperCase(std::string_view text)
     return out;
 }
 
+std::string LowerCase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 std::string_view TrimView(std::string_view text)

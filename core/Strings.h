@@ -6,6 +6,8 @@
 
 /// The text with the letters a to z upper-cased; every other byte unchanged.
 std::string UpperCase(std::string_view text);
+/// The text with the letters A to Z lower-cased; every other byte unchanged.
+std::string LowerCase(std::string_view text);
 /// The text without the bytes of code 32 or less at both ends.
 std::string Trim(std::string_view text);
 /// Trim without a copy: the part of `text` that Trim keeps.

@@ -2,21 +2,12 @@
 // Small Delphi projects in a temp folder, built by a scanner, for the analysis tests.
 #include "analysis/UnitGraph.h"
 #include "scanner/Scanner.h"
-#include "TestSupport.h"
+#include "ScanFixture.h"
 
 #include <string>
 #include <vector>
 
-/// A scanner on a fixture folder that is the current directory while it lives.
-struct TAnalysisFixture {
-    TTempDir dir;
-    TChangeDir cd{dir.Path()};
-    TScanner scanner;
-    std::vector<std::string> status;
-
-    TAnalysisFixture() { scanner.OnStatus = [this](const std::string& s) { status.push_back(s); }; }
-
-    void File(const std::string& name, const std::string& text) const { dir.Write(name, CrLf(text)); }
+struct TAnalysisFixture : TScanFixture {
     /// A unit file with an interface and an implementation uses clause (each left out when
     /// empty); `form` adds a form class to its interface.
     void Unit(const std::string& name, const std::string& interfaceUses, const std::string& implementationUses,

@@ -1,21 +1,13 @@
 #include "core/Errors.h"
 #include "scanner/Scanner.h"
-#include "TestSupport.h"
+#include "ScanFixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace {
 
-/// A scanner on a fixture folder that is the current directory while it lives.
-struct Fixture {
-    TTempDir dir;
-    TChangeDir cd{dir.Path()};
-    TScanner scanner;
-    std::vector<std::string> status;
-
-    Fixture() { scanner.OnStatus = [this](const std::string& s) { status.push_back(s); }; }
-    void File(const std::string& name, const std::string& text) { dir.Write(name, CrLf(text)); }
+struct Fixture : TScanFixture {
     /// Builds `project` and returns the tree as text (the root shown by its file name).
     std::string Build(const std::string& project = "Demo.dpr")
     {
