@@ -1,11 +1,16 @@
 #include "fmMain.h"
 
+#include "FindBar.h"
 #include "LinesModel.h"
 #include "Pictures.h"
+#include "ResultsList.h"
 #include "TreeModel.h"
 #include "UnitTreeView.h"
 
 #include "about/fmAbout.h"
+#include "analysis/AnalysisText.h"
+#include "analysis/GraphExport.h"
+#include "analysis/TreeFind.h"
 #include "core/Errors.h"
 #include "core/TextCodec.h"
 #include "core/TextLines.h"
@@ -17,16 +22,19 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,8 +74,11 @@ TFrmMain::TFrmMain(IDialogs& dialogs, QWidget* parent) : TGradientForm(parent), 
     setContextMenuPolicy(Qt::NoContextMenu);
 
     OpenProject.Title = "Delphi project File";
-    OpenProject.Filter = "Delphi Projects|*.DPR";
+    OpenProject.Filter = "Delphi Projects|*.DPR|Lazarus Projects|*.lpr";
     OpenProject.DefaultExt = "*.prj";
+    ExportDialog.Title = "Export Graph";
+    ExportDialog.Filter = "Graphviz DOT|*.dot|GraphML|*.graphml|JSON|*.json";
+    ExportDialog.DefaultExt = "*.dot";
 
     BuildMenus();
     BuildLayout();
@@ -118,6 +129,15 @@ void TFrmMain::BuildMenus()
     N3 = separator(Options1, "N3");
     AddtoSystemUnits1 = action(Options1, "AddtoSystemUnits1", "Edit System Units");
     EditPath1 = action(Options1, "EditPath1", "Edit Paths");
+
+    Analysis1 = menuBar()->addMenu("Analysis");
+    Analysis1->setObjectName("Analysis1");
+    UsedBy1 = action(Analysis1, "UsedBy1", "Used By");
+    WhyLinked1 = action(Analysis1, "WhyLinked1", "Why Linked");
+    Cycles1 = action(Analysis1, "Cycles1", "Cycles");
+    UnresolvedUnits1 = action(Analysis1, "UnresolvedUnits1", "Unresolved Units");
+    N4 = separator(Analysis1, "N4");
+    ExportGraph1 = action(Analysis1, "ExportGraph1", "Export Graph...");
 
     Help1 = menuBar()->addMenu("Help");
     Help1->setObjectName("Help1");
@@ -185,6 +205,10 @@ void TFrmMain::BuildLayout()
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({177, kClientWidth - 177 - 3});
     column->addWidget(Splitter1, 1);
+
+    FindBar = new TFindBar;
+    column->addWidget(FindBar);
+    Results = new TResultsList(this);
 
     // The legend: three sunken frames, each an image and its label.
     PnlLegand = new QFrame;
@@ -287,6 +311,30 @@ void TFrmMain::BindControls()
     Bind(BtnSave, &QPushButton::clicked, &TFrmMain::BtnSaveClick);
     Bind(BtnCancel, &QPushButton::clicked, &TFrmMain::BtnCancelClick);
     Bind(TVProjectlist, &TUnitTreeView::DblClick, &TFrmMain::TVProjectlistDblClick);
+    Bind(UsedBy1, &QAction::triggered, &TFrmMain::UsedBy1Click);
+    Bind(WhyLinked1, &QAction::triggered, &TFrmMain::WhyLinked1Click);
+    Bind(Cycles1, &QAction::triggered, &TFrmMain::Cycles1Click);
+    Bind(UnresolvedUnits1, &QAction::triggered, &TFrmMain::UnresolvedUnits1Click);
+    Bind(ExportGraph1, &QAction::triggered, &TFrmMain::ExportGraph1Click);
+
+    // The find keys are shortcuts of the window, not of menu items.
+    auto shortcut = [this](const char* name, const QKeySequence& keys, THandler handler) {
+        auto* s = new QShortcut(keys, this);
+        s->setObjectName(name);
+        Bind(s, &QShortcut::activated, handler);
+    };
+    shortcut("FindShortcut", QKeySequence(Qt::CTRL | Qt::Key_F), &TFrmMain::FindOpen);
+    shortcut("FindNextShortcut", QKeySequence(Qt::Key_F3), &TFrmMain::FindNextClick);
+    shortcut("FindPreviousShortcut", QKeySequence(Qt::SHIFT | Qt::Key_F3), &TFrmMain::FindPreviousClick);
+    Bind(FindBar->Edit, &QLineEdit::textEdited, &TFrmMain::FindTextEdited);
+    Bind(FindBar->Edit, &QLineEdit::returnPressed, &TFrmMain::FindNextClick);
+    Bind(FindBar->BtnNext, &QToolButton::clicked, &TFrmMain::FindNextClick);
+    Bind(FindBar->BtnPrevious, &QToolButton::clicked, &TFrmMain::FindPreviousClick);
+    Bind(FindBar, &TFindBar::Closed, &TFrmMain::FindClose);
+
+    // The lists point into the tree: a build or load empties them.
+    connect(TreeModel, &QAbstractItemModel::modelAboutToBeReset, Results, &TResultsList::Clear);
+    connect(Results, &TResultsList::NodeChosen, this, [this](const TTreeNode* node) { SelectNode(node); });
 
     TVProjectlist->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TVProjectlist, &QWidget::customContextMenuRequested, this,
@@ -517,4 +565,103 @@ std::string TFrmMain::MemoText() const
     QString text = MmoSys->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, "\r\n").replace(QChar::LineSeparator, "\r\n");
     return text.toStdString();
+}
+
+// Analysis.
+
+void TFrmMain::UsedBy1Click()
+{
+    const TUnitGraph graph = TUnitGraph::FromScanner(Scanner);
+    const long unit = UnitOfNode(graph, SelectedNode());
+    if (unit < 0) {
+        dialogs_.Message(this, "No object found");
+        return;
+    }
+    const auto entries = UsedByEntries(graph, static_cast<std::uint32_t>(unit));
+    const QString name = Shown(graph.Vertices[static_cast<std::size_t>(unit)].Name);
+    Results->ShowEntries("Used By - " + name,
+                         QString("%1 is named in %2 uses clause(s).").arg(name).arg(entries.size()),
+                         {"File", "Section", "Node"}, entries);
+}
+
+void TFrmMain::WhyLinked1Click()
+{
+    const TUnitGraph graph = TUnitGraph::FromScanner(Scanner);
+    const long unit = UnitOfNode(graph, SelectedNode());
+    if (unit < 0) {
+        dialogs_.Message(this, "No object found");
+        return;
+    }
+    const auto u = static_cast<std::uint32_t>(unit);
+    dialogs_.Message(this, Shown(ChainText(graph, WhyLinked(graph, u), u)));
+}
+
+void TFrmMain::Cycles1Click()
+{
+    const TUnitGraph graph = TUnitGraph::FromScanner(Scanner);
+    const std::vector<TCycle> cycles = FindCycles(graph);
+    qsizetype interfaceOnly = 0;
+    for (const TCycle& c : cycles)
+        interfaceOnly += c.InterfaceOnly ? 1 : 0;
+    const QString summary =
+        cycles.empty() ? QString("No cycles among the units.")
+                       : QString("%1 interface-only cycle(s), which the compiler rejects; %2 through an implementation use.")
+                             .arg(interfaceOnly)
+                             .arg(static_cast<qsizetype>(cycles.size()) - interfaceOnly);
+    Results->ShowEntries("Cycles", summary, {}, CycleEntries(graph, cycles));
+}
+
+void TFrmMain::UnresolvedUnits1Click()
+{
+    const TUnitGraph graph = TUnitGraph::FromScanner(Scanner);
+    const TResolutionReport report = ResolutionReportOf(graph);
+    Results->ShowEntries("Unresolved Units",
+                         QString("%1 unit(s) not found; %2 unit(s) in more than one search folder.")
+                             .arg(report.Missing.size())
+                             .arg(report.InSeveralFolders.size()),
+                         {}, ReportEntries(graph, report));
+}
+
+void TFrmMain::ExportGraph1Click()
+{
+    if (auto name = Execute(ExportDialog, true))
+        ExportGraphFile(Scanner, *name);
+}
+
+// Find.
+
+void TFrmMain::FindOpen() { FindBar->Open(); }
+
+void TFrmMain::FindTextEdited() { FindStep(true, true); }
+
+void TFrmMain::FindNextClick() { FindStep(true, false); }
+
+void TFrmMain::FindPreviousClick() { FindStep(false, false); }
+
+void TFrmMain::FindClose() { TVProjectlist->setFocus(); }
+
+void TFrmMain::FindStep(bool forward, bool includeSelected)
+{
+    if (FindBar->isHidden())
+        FindBar->show();
+    const std::string needle = FindBar->Edit->text().toStdString();
+    const TTreeNode* found = FindNextNode(Scanner.Tree, SelectedNode(), needle, forward, includeSelected);
+    if (found)
+        SelectNode(found);
+    const TFindCount count = CountMatches(Scanner.Tree, needle, found);
+    FindBar->ShowCount(static_cast<qsizetype>(count.Position), static_cast<qsizetype>(count.Matches));
+}
+
+void TFrmMain::SelectNode(const TTreeNode* node)
+{
+    const QModelIndex index = TreeModel->IndexOf(node);
+    if (!index.isValid())
+        return;
+    std::vector<QModelIndex> ancestors;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ancestors.push_back(p);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+        TVProjectlist->expand(*it);
+    TVProjectlist->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    TVProjectlist->scrollTo(index);
 }

@@ -21,7 +21,9 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class TFindBar;
 class TLinesModel;
+class TResultsList;
 class TTreeModel;
 class TUnitTreeView;
 
@@ -44,6 +46,8 @@ public:
     QAction *AutoScan1, *AutoExpandResults1, *HideSystemUnits1, *N3, *AddtoSystemUnits1, *EditPath1;
     QAction *About1, *Legand1;
     QAction *ShowFile1, *ShowDetails1;
+    QMenu* Analysis1;
+    QAction *UsedBy1, *WhyLinked1, *Cycles1, *UnresolvedUnits1, *N4, *ExportGraph1;
     QToolBar* ControlBar1;
     QWidget* Panel1;
     QPushButton *BtnOpen, *BtnBuild, *BtnLoad, *BtnOverViewSave;
@@ -59,9 +63,15 @@ public:
     QLabel* EditlinesTitle;
     QPlainTextEdit* MmoSys;
     QPushButton *BtnSave, *BtnCancel;
+    /// The find bar under the tree (Ctrl+F; F3 and Shift+F3 the next and previous match).
+    TFindBar* FindBar;
+    /// The answers of the Analysis menu's lists; emptied when the tree is rebuilt or loaded.
+    TResultsList* Results;
 
     /// The open dialog, shared by projects and overview files, and the save dialog.
     TFileDialogState OpenProject, SaveDialog1;
+    /// The save dialog of Export Graph.
+    TFileDialogState ExportDialog;
     TTreeModel* TreeModel;
     TLinesModel* LinesModel;
 
@@ -91,6 +101,19 @@ public:
     void TVProjectlistDblClick();
     void BtnSaveClick();
     void BtnCancelClick();
+    void UsedBy1Click();
+    void WhyLinked1Click();
+    void Cycles1Click();
+    void UnresolvedUnits1Click();
+    void ExportGraph1Click();
+    void FindOpen();
+    void FindTextEdited();
+    void FindNextClick();
+    void FindPreviousClick();
+    void FindClose();
+
+    /// Selects `node` in the tree, its ancestors expanded so it shows.
+    void SelectNode(const TTreeNode* node);
 
 private:
     using THandler = void (TFrmMain::*)();
@@ -112,6 +135,8 @@ private:
     void OpenListEditor(TEditedList list);
     void SetMemoText(const std::string& bytes);
     void TreeSelectionChanged();
+    /// Selects the next or previous node holding the find bar's text, and shows the count.
+    void FindStep(bool forward, bool includeSelected);
 
     IDialogs& dialogs_;
     QPersistentModelIndex expanded_;

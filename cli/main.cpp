@@ -1,5 +1,6 @@
 // quillmont-scan: builds the unit tree of a Delphi project without a window and writes it as
 // an overview file, JSON, a Graphviz digraph or GraphML, or answers a question about its units.
+#include "analysis/AnalysisText.h"
 #include "analysis/Cycles.h"
 #include "analysis/GraphML.h"
 #include "analysis/ResolutionReport.h"
@@ -82,67 +83,6 @@ int Usage(const std::string& problem)
 void ReportError(const std::string& message)
 {
     std::cerr << ErrorBoxText(message) << "\n";
-}
-
-std::string NodeText(const TUnitGraph& graph, const TTreeNode* node)
-{
-    return "node " + std::to_string(graph.NodeIndex(node));
-}
-
-/// One line per use naming the unit: file, section, node.
-std::string UsedByText(const TUnitGraph& graph, std::uint32_t unit)
-{
-    std::string out;
-    for (std::uint32_t i : UsedBy(graph, unit)) {
-        const TUseEdge& e = graph.Edges[i];
-        out += graph.Vertices[e.From].Name + "\t" + SectionText(e.Section) + "\t" + NodeText(graph, e.Node) + "\n";
-    }
-    return out;
-}
-
-std::string CyclesText(const TUnitGraph& graph, const std::vector<TCycle>& cycles)
-{
-    if (cycles.empty())
-        return "no cycles\n";
-    std::string out;
-    for (const TCycle& c : cycles) {
-        out += c.InterfaceOnly ? "interface-only cycle: " : "cycle through an implementation use: ";
-        out += ChainText(graph, c.Edges, 0);
-        if (c.GroupSize > c.Edges.size())
-            out += " (one of the cycles among " + std::to_string(c.GroupSize) + " units)";
-        out += "\n";
-        if (!c.InterfaceOnly)
-            continue;
-        for (std::uint32_t i : c.Edges) {
-            const TUseEdge& e = graph.Edges[i];
-            out += "  candidate to move: " + graph.Vertices[e.To].Name + " in the interface of " +
-                   graph.Vertices[e.From].Name + " (" + NodeText(graph, e.Node) + ")\n";
-        }
-    }
-    return out;
-}
-
-std::string ReportText(const TUnitGraph& graph)
-{
-    TResolutionReport report = ResolutionReportOf(graph);
-    if (report.Missing.empty() && report.InSeveralFolders.empty())
-        return "every unit found, none in more than one search folder\n";
-    std::string out;
-    for (const auto& m : report.Missing) {
-        out += "not found: " + graph.Vertices[m.Vertex].Name + "\n";
-        for (std::uint32_t i : m.Uses) {
-            const TUseEdge& e = graph.Edges[i];
-            out += "  named by " + graph.Vertices[e.From].Name + " (" + SectionText(e.Section) + ", " +
-                   NodeText(graph, e.Node) + ")\n";
-        }
-    }
-    for (std::uint32_t v : report.InSeveralFolders) {
-        const TUnitVertex& unit = graph.Vertices[v];
-        out += "in more than one search folder: " + unit.Name + "\n";
-        for (std::size_t k = 0; k < unit.SearchFolders.size(); ++k)
-            out += "  " + unit.SearchFolders[k] + (k + 1 == unit.SearchFolders.size() ? " (read)\n" : "\n");
-    }
-    return out;
 }
 
 } // namespace

@@ -208,6 +208,13 @@ TEST_F(WindowTest, MenusInOrderWithCaptionsAndCheckMarks)
                             "  N3 -\n"
                             "  AddtoSystemUnits1 \"Edit System Units\"\n"
                             "  EditPath1 \"Edit Paths\"\n"
+                            "Analysis1 \"Analysis\"\n"
+                            "  UsedBy1 \"Used By\"\n"
+                            "  WhyLinked1 \"Why Linked\"\n"
+                            "  Cycles1 \"Cycles\"\n"
+                            "  UnresolvedUnits1 \"Unresolved Units\"\n"
+                            "  N4 -\n"
+                            "  ExportGraph1 \"Export Graph...\"\n"
                             "Help1 \"Help\"\n"
                             "  About1 \"About\"\n"
                             "  Legand1 \"Legand\" [x]\n"
@@ -252,7 +259,7 @@ TEST_F(WindowTest, OpenBuildsTheProjectAndExpandsIt)
 
     ASSERT_EQ(dialogs.OpenAsked.size(), 1u);
     EXPECT_EQ(dialogs.OpenAsked[0].Title, "Delphi project File");
-    EXPECT_EQ(dialogs.OpenAsked[0].Filter, "Delphi Projects|*.DPR");
+    EXPECT_EQ(dialogs.OpenAsked[0].Filter, "Delphi Projects|*.DPR|Lazarus Projects|*.lpr");
     EXPECT_EQ(dialogs.OpenAsked[0].DefaultExt, "*.prj");
     EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
     const std::string root = dir / "Demo.dpr";
