@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -660,8 +661,14 @@ void TFrmMain::SelectNode(const TTreeNode* node)
     std::vector<QModelIndex> ancestors;
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
         ancestors.push_back(p);
+    // The column is measured once when every ancestor is open, not once per level: a node
+    // thousands of levels deep would otherwise cost a measuring of the rows per level.
+    QHeaderView* header = TVProjectlist->header();
+    const QHeaderView::ResizeMode mode = header->sectionResizeMode(0);
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
         TVProjectlist->expand(*it);
+    header->setSectionResizeMode(0, mode);
     TVProjectlist->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     TVProjectlist->scrollTo(index);
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -215,6 +216,28 @@ TEST_F(AnalysisWindowTest, FindSelectsMatchesInTreeOrderAndShowsTheirCount)
     QTest::keyClick(w.FindBar->Edit, Qt::Key_Escape);
     EXPECT_FALSE(w.FindBar->isVisible());
     EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
+}
+
+TEST_F(AnalysisWindowTest, FindOpensTenThousandLevelsQuickly)
+{
+    TFrmMain& w = Start();
+    const TTreeNode* deepest = nullptr;
+    w.TreeModel->Reset([&] {
+        TTreeNode* n = w.Scanner.Tree.AddChild(nullptr, "Deep.dpr", 1);
+        for (int i = 0; i < 10000; ++i)
+            n = w.Scanner.Tree.AddChild(n, "U" + std::to_string(i) + ".pas", 5);
+        deepest = n;
+    });
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QElapsedTimer clock;
+    clock.start();
+    w.FindOpen();
+    QTest::keyClicks(w.FindBar->Edit, "u9999");
+    EXPECT_EQ(w.SelectedNode(), deepest);
+    EXPECT_TRUE(w.TVProjectlist->isExpanded(w.TreeModel->IndexOf(deepest->Parent())));
+    // A measuring of the column per opened level took over a minute here.
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 TEST_F(AnalysisWindowTest, ALazarusProjectIsOfferedAndScansLikeADelphiOne)
