@@ -212,6 +212,8 @@ int main(int argc, char** argv)
             sink(TreeJson(scanner.Tree));
         } else if (o.format == "dot") {
             sink(TreeDot(scanner.Tree));
+        } else if (file) {
+            WriteOverview(scanner.Tree, [&](std::string_view piece) { file->WriteStable(piece); });
         } else {
             WriteOverview(scanner.Tree, sink);
         }

@@ -9,19 +9,49 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/// Hashes and compares names without regard to ASCII letter case, without a copy.
+struct TFoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const
+    {
+        std::size_t h = 1469598103934665603ull;
+        for (char c : s)
+            h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+        return h;
+    }
+};
+struct TFoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (Lower(a[i]) != Lower(b[i]))
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
 struct TFileLocator::TListing {
     struct TEntry {
         std::string name;
         unsigned char type;
     };
-    /// Lower-cased name to the entries that differ from it only in letter case.
-    std::unordered_map<std::string, std::vector<TEntry>> folded;
+    /// A name to the entries that differ from it only in letter case.
+    std::unordered_map<std::string, std::vector<TEntry>, TFoldedHash, TFoldedEqual> folded;
 
     /// The entry named `name` as written, else the smallest of those differing only in letter
     /// case (so the choice does not depend on the folder's order), else null.
-    const TEntry* Find(std::string_view name, const std::string& lowered) const
+    const TEntry* Find(std::string_view name) const
     {
-        auto it = folded.find(lowered);
+        auto it = folded.find(name);
         if (it == folded.end())
             return nullptr;
         const TEntry* best = nullptr;
@@ -88,14 +118,17 @@ const TFileLocator::TListing* TFileLocator::Listing(const std::string& folder)
             std::string_view n = e->d_name;
             if (n == "." || n == "..")
                 continue;
-            listing->folded[LowerCase(n)].push_back({std::string(n), e->d_type});
+            auto at = listing->folded.find(n);
+            if (at == listing->folded.end())
+                at = listing->folded.emplace(std::string(n), std::vector<TListing::TEntry>()).first;
+            at->second.push_back({std::string(n), e->d_type});
         }
         ::closedir(dir);
     }
     return (listings_[folder] = std::move(listing)).get();
 }
 
-const TFileLocator::TFolder* TFileLocator::Folder(const std::string& folderPart)
+const TFileLocator::TFolder* TFileLocator::Folder(std::string_view folderPart)
 {
     auto cached = folders_.find(folderPart);
     if (cached != folders_.end())
@@ -124,7 +157,7 @@ const TFileLocator::TFolder* TFileLocator::Folder(const std::string& folderPart)
             continue;
         }
         const TListing* listing = Listing(current);
-        const TListing::TEntry* entry = listing ? listing->Find(part, LowerCase(part)) : nullptr;
+        const TListing::TEntry* entry = listing ? listing->Find(part) : nullptr;
         if (!entry) {
             folder.reset();
             break;
@@ -136,22 +169,23 @@ const TFileLocator::TFolder* TFileLocator::Folder(const std::string& folderPart)
         if (!folder->listing)
             folder.reset();
     }
-    return (folders_[folderPart] = std::move(folder)).get();
+    return folders_.emplace(std::string(folderPart), std::move(folder)).first->second.get();
 }
 
 std::optional<std::string> TFileLocator::FindFile(std::string_view name)
 {
     std::string path = WithSlashes(name);
-    std::size_t slash = path.rfind('/');
-    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string_view whole = path;
+    std::size_t slash = whole.rfind('/');
+    std::string_view file = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
     if (file.empty() || file == "." || file == "..")
         return std::nullopt;
     // The root stays in the folder part, so "/x" and "x" are told apart.
-    std::string folderPart = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+    std::string_view folderPart = slash == std::string_view::npos ? std::string_view() : whole.substr(0, slash == 0 ? 1 : slash);
     const TFolder* folder = Folder(folderPart);
     if (!folder)
         return std::nullopt;
-    const TListing::TEntry* entry = folder->listing->Find(file, LowerCase(file));
+    const TListing::TEntry* entry = folder->listing->Find(file);
     if (!entry)
         return std::nullopt;
     std::string found = Join(folder->path, entry->name);

@@ -29,10 +29,14 @@ private:
         const TListing* listing;
     };
     const TListing* Listing(const std::string& folder);
-    const TFolder* Folder(const std::string& folderPart);
+    const TFolder* Folder(std::string_view folderPart);
     std::unordered_map<std::string, std::unique_ptr<TListing>> listings_;
     /// Folder parts of names as written (relative ones prefixed by nothing) to what they name.
-    std::unordered_map<std::string, std::unique_ptr<TFolder>> folders_;
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::unique_ptr<TFolder>, THash, std::equal_to<>> folders_;
     /// The current directory, read once per cache lifetime.
     std::string cwd_;
 };

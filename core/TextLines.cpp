@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <climits>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 std::vector<std::string_view> SplitLineViews(std::string_view text)
@@ -149,15 +151,51 @@ TFileWriter::~TFileWriter()
         ::unlink(temp_.c_str());
 }
 
+void TFileWriter::FlushGathered()
+{
+    // One system call for many pieces; a short write resumes inside the piece it stopped in.
+    std::size_t first = 0;
+    std::vector<iovec> io;
+    while (first < gathered_.size()) {
+        io.clear();
+        for (std::size_t i = first; i < gathered_.size() && io.size() < IOV_MAX; ++i)
+            io.push_back({const_cast<char*>(gathered_[i].data()), gathered_[i].size()});
+        ssize_t n = ::writev(fd_, io.data(), static_cast<int>(io.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw StreamWriteError();
+        auto left = static_cast<std::size_t>(n);
+        while (first < gathered_.size() && left >= gathered_[first].size())
+            left -= gathered_[first++].size();
+        if (left > 0)
+            gathered_[first].remove_prefix(left);
+    }
+    gathered_.clear();
+}
+
 void TFileWriter::Flush()
 {
+    FlushGathered();
     if (!WriteAll(fd_, buffer_))
         throw StreamWriteError();
     buffer_.clear();
 }
 
+void TFileWriter::WriteStable(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    if (!buffer_.empty())
+        Flush();
+    gathered_.push_back(bytes);
+    if (gathered_.size() >= IOV_MAX)
+        FlushGathered();
+}
+
 void TFileWriter::Write(std::string_view bytes)
 {
+    FlushGathered();
     buffer_ += bytes;
     if (buffer_.size() >= (1u << 20))
         Flush();

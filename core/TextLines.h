@@ -44,12 +44,17 @@ public:
 
     /// Appends bytes (buffered). Throws "Stream write error".
     void Write(std::string_view bytes);
+    /// Appends bytes without copying them: they must stay in place until the next Write,
+    /// Commit or the writer's end. Throws "Stream write error".
+    void WriteStable(std::string_view bytes);
     /// Flushes every byte to the disk and puts the file in place. Throws "Stream write error".
     void Commit();
 
 private:
     void Flush();
+    void FlushGathered();
     std::string name_, target_, temp_;
+    std::vector<std::string_view> gathered_;
     int fd_ = -1;
     bool inPlace_ = false;
     unsigned mode_ = 0;

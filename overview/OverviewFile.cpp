@@ -5,12 +5,13 @@
 
 void WriteOverview(const TUnitTree& tree, const std::function<void(std::string_view)>& sink)
 {
-    std::string line;
+    static const std::string tabs(1 << 16, '\t');
     tree.Walk([&](const TTreeNode* node, std::size_t level) {
-        line.assign(level, '\t');
-        line += node->Text();
-        line += "\r\n";
-        sink(line);
+        for (; level > tabs.size(); level -= tabs.size())
+            sink(tabs);
+        sink(std::string_view(tabs).substr(0, level));
+        sink(node->Text());
+        sink("\r\n");
     });
 }
 
@@ -24,7 +25,7 @@ std::string OverviewBytes(const TUnitTree& tree)
 void WriteOverviewFile(const TUnitTree& tree, const std::string& name)
 {
     TFileWriter writer(name);
-    WriteOverview(tree, [&](std::string_view line) { writer.Write(line); });
+    WriteOverview(tree, [&](std::string_view piece) { writer.WriteStable(piece); });
     writer.Commit();
 }
 

@@ -9,8 +9,9 @@
 /// as the node's level, the node's text byte for byte, CR LF. An empty tree gives no bytes.
 std::string OverviewBytes(const TUnitTree& tree);
 
-/// Hands the overview of `tree` to `sink` line by line, without building it in memory (a tree
-/// thousands of levels deep makes an overview of gigabytes).
+/// Hands the overview of `tree` to `sink` piece by piece (indents, texts, line ends), without
+/// building it in memory: a tree thousands of levels deep makes an overview of gigabytes. The
+/// pieces stay valid while the tree is unchanged.
 void WriteOverview(const TUnitTree& tree, const std::function<void(std::string_view)>& sink);
 
 /// Creates or replaces the file `name` with the overview of `tree`. Throws "Cannot create
