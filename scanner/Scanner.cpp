@@ -280,7 +280,7 @@ void TScanner::AddUnitNode(const std::string& name, TUnitKind kind, bool repeatC
 {
     if (HideSystemUnits && IsSystemUnit(name))
         return;
-    TTreeNode* node = Tree.AddChild(CurrentNode, name, IconOf(kind), repeatCopy);
+    TTreeNode* node = Tree.AddChild(CurrentNode, std::string(name), IconOf(kind), repeatCopy);
     TUnitInfo& info = UnitRegistry.Add(name, static_cast<std::int32_t>(CurrentFile.Count() - 1), CurrentFileName);
     node->Info = &info;
     if (NodeRecords.size() <= node->Serial())

@@ -44,7 +44,11 @@ public:
     void SetFoundIn(TUnitInfo& info, const std::string& foundIn) { info.foundIn_ = Intern(foundIn); }
 
 private:
-    const std::string* Intern(const std::string& text) { return &*texts_.insert(text).first; }
+    const std::string* Intern(const std::string& text)
+    {
+        auto it = texts_.find(text);
+        return &*(it != texts_.end() ? it : texts_.insert(text).first);
+    }
     std::deque<TUnitInfo> records_;
     std::unordered_set<std::string> texts_;
 };

@@ -27,13 +27,22 @@ void TUnitTree::Count(const TTreeNode* node, int delta)
         node->text_->second.read += delta;
 }
 
+unit_tree_detail::TTextPool::value_type* TUnitTree::Pooled(std::string&& text)
+{
+    // Most texts are in the pool already: look before building a new entry.
+    auto it = texts_.find(std::string_view(text));
+    if (it == texts_.end())
+        it = texts_.emplace(std::move(text), unit_tree_detail::TTextCount{}).first;
+    return &*it;
+}
+
 TTreeNode* TUnitTree::AddChild(TTreeNode* parent, std::string text, int icon, bool repeatCopy)
 {
     auto& siblings = parent ? parent->children_ : top_;
     if (listener_)
         listener_->BeforeAppend(parent, siblings.size());
     TTreeNode& node = nodes_.emplace_back();
-    node.text_ = &*texts_.try_emplace(std::move(text)).first;
+    node.text_ = Pooled(std::move(text));
     node.parent_ = parent;
     node.Icon = icon;
     node.repeatCopy_ = repeatCopy;
@@ -51,7 +60,7 @@ void TUnitTree::SetText(TTreeNode* node, std::string text)
     if (node->text_->first == text)
         return;
     Count(node, -1);
-    node->text_ = &*texts_.try_emplace(std::move(text)).first;
+    node->text_ = Pooled(std::move(text));
     Count(node, +1);
     if (listener_)
         listener_->TextChanged(node);

@@ -111,6 +111,7 @@ public:
 
 private:
     void Count(const TTreeNode* node, int delta);
+    unit_tree_detail::TTextPool::value_type* Pooled(std::string&& text);
 
     std::deque<TTreeNode> nodes_;
     std::vector<TTreeNode*> top_;
