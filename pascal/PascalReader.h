@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Symbols of conditional compilation. Names ignore ASCII letter case; a symbol may carry a
+/// value ("FPC_FULLVERSION" = "30202"); a symbol defined without one has an empty value.
+class TDefines {
+public:
+    void Define(std::string_view name, std::string_view value = {});
+    void Undefine(std::string_view name);
+    bool IsDefined(std::string_view name) const;
+    /// The value of a defined symbol (empty when it has none), or null when it is not defined.
+    const std::string* ValueOf(std::string_view name) const;
+    /// Adds one setting line, "NAME" or "NAME=VALUE" (a line of defines.dat or a -d option);
+    /// blanks around both parts are ignored, an empty line adds nothing.
+    void AddSetting(std::string_view line);
+    /// Every symbol, upper-cased name to value, in name order.
+    const std::map<std::string, std::string>& All() const { return symbols_; }
+
+private:
+    std::map<std::string, std::string> symbols_;
+};
+
+/// Names of the targets whose predefined symbols TargetDefines knows:
+/// "fpc-linux-x86_64", "fpc-win64", "delphi-win32", "delphi-win64", "none".
+const std::vector<std::string>& TargetNames();
+/// Adds the symbols the compiler of `target` predefines. False for an unknown target.
+bool TargetDefines(std::string_view target, TDefines& into);
+/// The target a project file takes by default: "delphi-win32" for *.dpr and *.dpk (any letter
+/// case), "fpc-linux-x86_64" for any other.
+std::string DefaultTarget(std::string_view projectFile);
+
+/// What reading one file finds, told in the order it stands in the file (include files read in
+/// place).
+class IPascalEvents {
+public:
+    virtual ~IPascalEvents() = default;
+    /// A unit named in a uses clause (or the contains clause of a package). `name` is the unit
+    /// name as written (dotted, `&` escape removed); `inPath` is the quoted path of
+    /// `Name in 'path'`, empty when there is none.
+    virtual void Unit(std::string_view name, std::string_view inPath) = 0;
+    /// The implementation keyword: the units after it belong to the implementation section.
+    virtual void Implementation() = 0;
+    /// `class(TForm)`: the file declares a form.
+    virtual void Form() = 0;
+    /// Finds and reads the include file `name` (".inc" already added when it had no
+    /// extension) named in the file `includer`. True with its path and bytes, false when it
+    /// cannot be found or read.
+    virtual bool LoadInclude(std::string_view name, const std::string& includer, std::string& path,
+                             std::string& bytes) = 0;
+    /// A status line ("Can't load file : NAME").
+    virtual void Status(const std::string& message) = 0;
+};
+
+/// Reads `text`, the bytes of the file `fileName`, as Pascal tokens and tells `events` about
+/// its uses clauses, its implementation keyword, its form declaration and its include files.
+/// Conditional compilation starts from `defines`; the file's own {$DEFINE}s and {$UNDEF}s
+/// last until its end. The text ends at the first NUL byte.
+void ReadPascalUses(std::string_view text, const std::string& fileName, const TDefines& defines,
+                    IPascalEvents& events);
