@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
