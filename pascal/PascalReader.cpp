@@ -90,7 +90,7 @@ constexpr std::size_t MaxIncludeDepth = 64;
 // Bounds on the includes one file may read in all: a file including itself twice would
 // otherwise read 2^64 files.
 constexpr std::size_t MaxIncludeLoads = 10000;
-constexpr std::size_t MaxIncludeBytes = std::size_t(1) << 30;
+constexpr std::size_t MaxIncludeBytes = std::size_t(256) << 20;
 
 // The build's defines with the changes the file being read makes to them.
 class TSymbols {
