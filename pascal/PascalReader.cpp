@@ -16,6 +16,15 @@ std::string Upper(std::string_view s)
     return out;
 }
 
+/// A file's text for the tokenizer: up to its first NUL byte, without a UTF-8 byte order mark.
+std::string_view SourceText(std::string_view bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\0'));
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    return bytes;
+}
+
 std::string_view Trim(std::string_view s)
 {
     std::size_t b = 0, e = s.size();
@@ -156,7 +165,7 @@ public:
     {
         auto main = std::make_unique<TFrame>();
         main->path = fileName;
-        main->tokens = TPascalTokenizer(text.substr(0, text.find('\0')));
+        main->tokens = TPascalTokenizer(SourceText(text));
         frames_.push_back(std::move(main));
         for (;;) {
             const TPascalToken t = frames_.back()->tokens.Next(nested_);
@@ -453,8 +462,7 @@ private:
         }
         ++loads_;
         bytes_ += frame->bytes.size();
-        const std::string_view text(frame->bytes);
-        frame->tokens = TPascalTokenizer(text.substr(0, text.find('\0')));
+        frame->tokens = TPascalTokenizer(SourceText(frame->bytes));
         frames_.push_back(std::move(frame));
     }
 

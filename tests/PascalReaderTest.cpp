@@ -113,6 +113,7 @@ TEST(PascalReaderTest, ContainsOnlyInPackages)
         {"package in any case", "PACKAGE P; Contains A;", "unit A\n"},
         {"contains elsewhere is a name", "unit U; var contains: Integer; contains A;", ""},
         {"package not the first token", "unit U; package P; contains A;", ""},
+        {"package after a UTF-8 byte order mark", "\xEF\xBB\xBFpackage P; contains A;", "unit A\n"},
     });
 }
 
@@ -188,6 +189,7 @@ TEST(PascalReaderTest, IncludesAreReadInPlace)
     r.includes["sub/Name.txt"] = "uses N;";
     r.includes["my file.inc"] = "uses Q;";
     r.includes["inner.inc"] = "{$I defs}";
+    r.includes["bom.inc"] = "\xEF\xBB\xBFuses B;";
     struct IncludeCase { const char* name; const char* text; const char* expected; } cases[] = {
         {"a define of an include counts after it",
          "{$I defs.inc} uses A, {$IFDEF USEB} B, {$ENDIF} Z;", "include defs.inc from F.pas\nunit A\nunit B\nunit Z\n"},
@@ -199,6 +201,7 @@ TEST(PascalReaderTest, IncludesAreReadInPlace)
         {"a quoted name", "{$I 'my file.inc'}", "include my file.inc from F.pas\nunit Q\n"},
         {"an include names its includer", "{$I inner} uses {$IFDEF USEB} B {$ENDIF};",
          "include inner.inc from F.pas\ninclude defs.inc from inc/inner.inc\nunit B\n"},
+        {"a byte order mark starts an include", "{$I bom}", "include bom.inc from F.pas\nunit B\n"},
         {"a missing include", "uses A; {$I missing} uses B;", "unit A\nstatus Can't load file : missing.inc\nunit B\n"},
         {"a missing include named with a folder", "{$I ..\\inc\\x}", "status Can't load file : ..\\inc\\x.inc\n"},
         {"macros and switches are no includes", "{$I %DATE%}{$I+}{$I-}{$INCLUDE %FPCTARGET%}{$IOCHECKS ON}{$I }{$INCLUDEPATH x} uses A;",
