@@ -448,6 +448,15 @@ private:
         // {$I %DATE%}, {$I %FPCTARGET%}: text the compiler makes up, no file.
         if (name.empty() || name[0] == '%')
             return;
+        if (name[0] == '*') {
+            // {$I *.inc}: the star stands for the name of the file being read, without its extension.
+            const std::string& includer = frames_.back()->path;
+            const std::size_t folder = includer.find_last_of("/\\");
+            std::string stem = includer.substr(folder == std::string::npos ? 0 : folder + 1);
+            if (const std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+                stem.erase(dot);
+            name = stem + name.substr(1);
+        }
         const std::size_t slash = name.find_last_of("/\\");
         if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
             name += ".inc";

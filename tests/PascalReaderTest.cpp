@@ -190,6 +190,7 @@ TEST(PascalReaderTest, IncludesAreReadInPlace)
     r.includes["my file.inc"] = "uses Q;";
     r.includes["inner.inc"] = "{$I defs}";
     r.includes["bom.inc"] = "\xEF\xBB\xBFuses B;";
+    r.includes["F.inc"] = "uses S;";
     struct IncludeCase { const char* name; const char* text; const char* expected; } cases[] = {
         {"a define of an include counts after it",
          "{$I defs.inc} uses A, {$IFDEF USEB} B, {$ENDIF} Z;", "include defs.inc from F.pas\nunit A\nunit B\nunit Z\n"},
@@ -201,6 +202,7 @@ TEST(PascalReaderTest, IncludesAreReadInPlace)
         {"a quoted name", "{$I 'my file.inc'}", "include my file.inc from F.pas\nunit Q\n"},
         {"an include names its includer", "{$I inner} uses {$IFDEF USEB} B {$ENDIF};",
          "include inner.inc from F.pas\ninclude defs.inc from inc/inner.inc\nunit B\n"},
+        {"a star stands for the file's own name", "{$I *.inc}", "include F.inc from F.pas\nunit S\n"},
         {"a byte order mark starts an include", "{$I bom}", "include bom.inc from F.pas\nunit B\n"},
         {"a missing include", "uses A; {$I missing} uses B;", "unit A\nstatus Can't load file : missing.inc\nunit B\n"},
         {"a missing include named with a folder", "{$I ..\\inc\\x}", "status Can't load file : ..\\inc\\x.inc\n"},
