@@ -316,7 +316,7 @@ private:
     {
         std::string_view rest;
         const std::string_view name = LeadingName(body, rest);
-        if (name.empty() || name.size() > 14)
+        if (name.empty() || name.size() > 15)
             return;
         char word[16];
         for (std::size_t i = 0; i < name.size(); ++i)
@@ -371,10 +371,33 @@ private:
             const std::string_view symbol = LeadingName(Trim(rest), after);
             if (!symbol.empty())
                 symbols_.Undefine(symbol);
+        } else if (const char letter = SwitchLetter(w)) {
+            // {$RANGECHECKS ON}: the long name of a switch.
+            std::string_view after;
+            const std::string_view state = LeadingName(Trim(rest), after);
+            const std::string_view sign = Trim(rest).substr(0, 1);
+            if (SameKeyword(state, "ON") || sign == "+")
+                switches_[letter - 'A'] = true;
+            else if (SameKeyword(state, "OFF") || sign == "-")
+                switches_[letter - 'A'] = false;
         } else if (w == "MODE") {
             std::string_view after;
             Mode(LeadingName(Trim(rest), after));
         }
+    }
+
+    static char SwitchLetter(std::string_view name)
+    {
+        static constexpr std::pair<std::string_view, char> Names[] = {
+            {"ASSERTIONS", 'C'}, {"BOOLEVAL", 'B'}, {"DEBUGINFO", 'D'}, {"EXTENDEDSYNTAX", 'X'},
+            {"IOCHECKS", 'I'}, {"LOCALSYMBOLS", 'L'}, {"LONGSTRINGS", 'H'}, {"OPENSTRINGS", 'P'},
+            {"OPTIMIZATION", 'O'}, {"OVERFLOWCHECKS", 'Q'}, {"RANGECHECKS", 'R'}, {"STACKFRAMES", 'W'},
+            {"TYPEDADDRESS", 'T'}, {"TYPEINFO", 'M'}, {"VARSTRINGCHECKS", 'V'}, {"WRITEABLECONST", 'J'},
+        };
+        for (const auto& [longName, letter] : Names)
+            if (name == longName)
+                return letter;
+        return 0;
     }
 
     // {$R+,Q-}: single-letter switches, as {$IFOPT} asks them.

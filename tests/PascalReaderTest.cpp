@@ -144,6 +144,9 @@ TEST(PascalReaderTest, ConditionalCompilationChoosesTheNames)
         {"an if left open ends at the end", "uses A; {$IFDEF NO} uses B;", "unit A\n"},
         {"ifopt follows the switches", "{$IFOPT R+} uses A; {$ENDIF} {$R+,Q-} {$IFOPT R+} uses B; {$ENDIF} {$IFOPT Q+} uses C; {$ENDIF}",
          "unit B\n"},
+        {"long switch names", "{$RANGECHECKS ON}{$LONGSTRINGS OFF}{$IOCHECKS-} {$IFOPT R+} uses R; {$ENDIF} {$IFOPT H-} uses H; {$ENDIF} "
+                              "{$IFOPT I-} uses I; {$ENDIF} {$IFOPT X+} uses X; {$ENDIF}",
+         "unit R\nunit H\nunit I\nunit X\n"},
         {"ifopt with nothing to test", "{$IFOPT} uses A; {$ELSE} uses B; {$ENDIF}", "unit B\n"},
         {"a skipped string may hold a directive marker", "{$IFDEF NO} s := '{$ENDIF}'; {$ENDIF} uses A;", "unit A\n"},
         {"a skipped line comment hides an endif", "{$IFDEF NO} // {$ENDIF}\n uses B; {$ENDIF} uses A;", "unit A\n"},
