@@ -19,7 +19,7 @@ TEST(WindowPicture, DISABLED_AfterOpeningTheExample)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.TVProjectlist->setFocus();
-    window.TVProjectlist->setCurrentIndex(window.TreeModel->index(0, 0).model()->index(0, 0, window.TreeModel->index(0, 0)));
+    window.SelectNode(window.Scanner.Tree.TopLevel()[0]->Children()[0]);
     QTest::qWait(50);
     EXPECT_TRUE(dialogs.Errors.empty());
     const QByteArray env = qgetenv("QUILLMONT_PICTURE");
