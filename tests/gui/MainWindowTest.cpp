@@ -391,22 +391,28 @@ TEST_F(WindowTest, ADoubleClickOnANodeThatIsNotPendingOnlyMakesItCurrent)
 
 TEST_F(WindowTest, AChainFiftyThousandLevelsDeepOpensExpandedAndFindShowsItsEnd)
 {
-    // Chain.dpr uses U0, U0 uses U1 in its interface, ... U50000 uses nothing.
+    // Chain.dpr uses U0, U0 uses U1 in its interface, ... U50000 uses nothing. The files go
+    // to a memory-backed folder where there is one: fifty thousand files on a busy disk take minutes.
     const int last = 50000;
-    dir.Write("Chain.dpr", "program Chain;\r\nuses U0;\r\nbegin\r\nend.\r\n");
+    std::error_code error;
+    const bool inMemory = std::filesystem::is_directory("/dev/shm", error);
+    TTempDir chain(inMemory ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path());
+    TChangeDir into(chain.Path());
+    chain.Write("Chain.dpr", "program Chain;\r\nuses U0;\r\nbegin\r\nend.\r\n");
     for (int i = 0; i <= last; ++i)
-        dir.Write("U" + std::to_string(i) + ".pas",
+        chain.Write("U" + std::to_string(i) + ".pas",
                   "unit U" + std::to_string(i) + ";\r\ninterface\r\n" +
                       (i < last ? "uses U" + std::to_string(i + 1) + ";\r\n" : std::string()) +
                       "implementation\r\nend.\r\n");
-    dir.Write("sysunits.dat", "");
-    dir.Write("path.dat", "");
+    chain.Write("sysunits.dat", "");
+    chain.Write("path.dat", "");
     TFrmMain& w = Start();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QElapsedTimer clock;
     clock.start();
-    OpenProject("Chain.dpr"); // Auto Expand is on
+    dialogs.OpenAnswers.push_back(Q(chain / "Chain.dpr"));
+    w.BtnOpen->click(); // Auto Expand is on
     QTest::qWait(0);
     ASSERT_EQ(dialogs.Errors, std::vector<QString>{});
     ASSERT_EQ(w.Scanner.Tree.Count(), std::size_t{last + 2});
