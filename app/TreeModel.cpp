@@ -217,8 +217,12 @@ void TTreeModel::ReplaceRows(int first, int count, std::vector<TRow> rows)
                 it->second = first + static_cast<int>(k);
         }
     const int delta = static_cast<int>(rows.size()) - count;
-    rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
-    rows_.insert(rows_.begin() + first, rows.begin(), rows.end());
+    if (first == 0 && count == rowCount()) {
+        rows_.swap(rows); // every row replaced: no copy
+    } else {
+        rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+        rows_.insert(rows_.begin() + first, rows.begin(), rows.end());
+    }
     ++generation_;
     QModelIndexList after;
     after.reserve(before.size());

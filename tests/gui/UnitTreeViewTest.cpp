@@ -163,6 +163,37 @@ TEST_F(TreeViewTest, ButtonClicksAndKeysOpenAndCloseNodes)
     }
 }
 
+TEST_F(TreeViewTest, TheSelectionShowsOnTheTextOnlyWhileTheViewHasTheFocus)
+{
+    view.setPalette([&] {
+        QPalette p = view.palette(); // the window's own palette hides it while unfocused
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+        return p;
+    }());
+    model.ExpandAll();
+    view.setCurrentIndex(Row("A1"));
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QTest::qWait(0);
+    const QRgb highlight = view.palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    auto highlighted = [&](const QRect& place) {
+        const QImage shot = view.viewport()->grab().toImage();
+        int n = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x)
+                n += shot.rect().contains(x, y) && shot.pixel(x, y) == highlight ? 1 : 0;
+        return n;
+    };
+    const QRect row = view.visualRect(Row("A1"));
+    const QRect text = view.TextRect(Row("A1"));
+    EXPECT_GT(highlighted(text), text.width() * text.height() / 2);
+    EXPECT_EQ(highlighted(row) , highlighted(text)); // not beside the text
+    view.clearFocus();
+    QTest::qWait(0);
+    EXPECT_EQ(highlighted(row), 0);
+}
+
 TEST_F(TreeViewTest, ADeepRowIsScrolledToSidewaysAndItsTextTipped)
 {
     TTreeNode* deepest = nullptr;
