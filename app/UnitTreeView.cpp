@@ -195,15 +195,14 @@ TUnitTreeView::TUnitTreeView(const QIcon& selectedIcon, QWidget* parent) : QList
 
 void TUnitTreeView::setModel(QAbstractItemModel* model)
 {
-    if (model_)
-        disconnect(model_, nullptr, this, nullptr);
+    disconnect(textChanges_);
     model_ = qobject_cast<TTreeModel*>(model);
     Q_ASSERT(model_ || !model);
     lines_ = {};
     QListView::setModel(model);
     // A text that changed may be the widest.
     if (model_)
-        connect(model_, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
+        textChanges_ = connect(model_, &QAbstractItemModel::dataChanged, this, [this] { scheduleDelayedItemsLayout(); });
 }
 
 void TUnitTreeView::MeasureRows()

@@ -74,6 +74,7 @@ private:
     void MeasureRows();
 
     TTreeModel* model_ = nullptr;
+    QMetaObject::Connection textChanges_;
     int contentWidth_ = 0;
     bool buttonPressed_ = false;
     struct TLinesCache {
