@@ -1,15 +1,21 @@
 #pragma once
 #include "scanner/UnitTree.h"
 
-#include <QAbstractItemModel>
+#include <QAbstractListModel>
 #include <QIcon>
 #include <QList>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
-/// The unit tree as an item model: one column, each index carrying its node. The model
-/// follows single appends and text changes row by row; a whole build or load is one reset.
-class TTreeModel : public QAbstractItemModel, private ITreeListener {
+/// The unit tree as the rows a tree view shows: one row per visible node, in tree order, each
+/// with its node and its depth (0 for a top-level node). A node's children are visible while
+/// the node and all its ancestors are expanded; expanding and collapsing insert and remove the
+/// rows of the subtree that comes into or out of view. No operation recurses per tree level.
+/// The model follows single appends and text changes row by row; a whole build or load is one
+/// reset, after which every node is collapsed.
+class TTreeModel : public QAbstractListModel, private ITreeListener {
     Q_OBJECT
 public:
     explicit TTreeModel(TUnitTree& tree, QObject* parent = nullptr);
@@ -25,25 +31,91 @@ public:
     /// Tells the views that `node`'s icon or text changed behind the model's back.
     void NodeChanged(const TTreeNode* node);
 
+    /// The row of `node`, or an invalid index when the node is not visible.
     QModelIndex IndexOf(const TTreeNode* node) const;
     static TTreeNode* NodeOf(const QModelIndex& index);
+    /// The depth of the node in `row`: 0 for a top-level node.
+    int DepthAt(int row) const { return static_cast<int>(rows_[static_cast<std::size_t>(row)].Depth); }
+    /// The node in `row`.
+    TTreeNode* NodeAt(int row) const { return rows_[static_cast<std::size_t>(row)].Node; }
+    /// A number that changes whenever rows are inserted, removed or reordered.
+    std::uint64_t Generation() const { return generation_; }
+    /// The siblings `node` is one of: its parent's children, or the top-level nodes.
+    const std::vector<TTreeNode*>& SiblingsOf(const TTreeNode* node) const;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
+    /// Whether `node` shows its children when it is visible itself.
+    bool IsExpanded(const TTreeNode* node) const;
+    /// Shows the children of the node in `index`; a node without children is marked expanded,
+    /// so children appended later show at once.
+    void Expand(const QModelIndex& index);
+    /// Hides the descendants of the node in `index`; they keep their own expansion.
+    void Collapse(const QModelIndex& index);
+    /// Expands the node in `index` and every node under it.
+    void ExpandSubtree(const QModelIndex& index);
+    /// Expands every node of the tree: the visible rows are built in one pass.
+    void ExpandAll();
+    /// Expands the ancestors of `node` so that it shows, and returns its row.
+    QModelIndex Reveal(const TTreeNode* node);
+    /// The row of the parent of the node in `index`, or an invalid index for a top-level node.
+    QModelIndex ParentIndex(const QModelIndex& index) const;
+
+    /// The model's answer for `node`, visible or not.
+    QVariant DataOf(const TTreeNode* node, int role) const;
+
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     /// An edit in place: the edited text becomes the node's text, as UTF-8.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+#pragma pack(push, 4)
+    /// One visible row: 12 bytes.
+    struct TRow {
+        TTreeNode* Node;
+        std::uint32_t Depth;
+    };
+#pragma pack(pop)
+
     void BeforeAppend(TTreeNode* parent, std::size_t row) override;
     void AfterAppend() override;
     void TextChanged(TTreeNode* node) override;
-    const std::vector<TTreeNode*>& ChildrenOf(const QModelIndex& parent) const;
+
+    /// The row of `node`, or -1 when it is not visible.
+    int RowOf(const TTreeNode* node) const;
+    /// The row after the visible descendants of the node in `row`.
+    int SubtreeEnd(int row) const;
+    /// Appends to `out` the visible rows of `nodes`, siblings at `depth`, and of their
+    /// descendants, in tree order.
+    void AppendVisible(const std::vector<TTreeNode*>& nodes, std::uint32_t depth, std::vector<TRow>& out) const;
+    void SetExpanded(const TTreeNode* node, bool expanded);
+    /// Makes the rows after `row` the visible descendants of its node (one insertion).
+    void InsertSubtree(int row);
+    /// Replaces `count` rows from `first` on by `rows`, keeping the persistent indexes (the
+    /// selection, the current row) on their nodes.
+    void ReplaceRows(int first, int count, std::vector<TRow> rows);
+    /// Builds the rows from the tree: the top-level nodes, or every node when all are expanded.
+    void RebuildRows();
 
     TUnitTree& tree_;
     QList<QIcon> icons_;
+    std::vector<TRow> rows_;
+    /// Expansion per node, indexed by the node's serial number.
+    std::vector<bool> expanded_;
+    std::uint64_t generation_ = 0;
+    /// The row a pending append goes to (-1: the new node is not visible), its parent and depth.
+    int appendRow_ = -1;
+    TTreeNode* appendParent_ = nullptr;
+    std::uint32_t appendDepth_ = 0;
+    /// Where the next child of `parent` goes (-1: nowhere, it is hidden) while nothing else
+    /// changed the rows, so a scan appending many children finds its place without a search.
+    struct {
+        const TTreeNode* parent = nullptr;
+        std::uint64_t generation = ~std::uint64_t{0};
+        int row = -1;
+        std::uint32_t depth = 0;
+    } nextAppend_;
+    /// The row found last, tried first by the next search.
+    mutable int hint_ = 0;
 };

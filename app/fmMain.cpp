@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -368,15 +367,16 @@ void TFrmMain::TreeSelectionChanged()
     const QModelIndexList rows = TVProjectlist->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
-    const QModelIndex now = rows.front();
+    const QPersistentModelIndex now = rows.front();
     if (expanded_.isValid() && expanded_ != now) {
-        bool holdsNow = false;
-        for (QModelIndex p = now.parent(); p.isValid() && !holdsNow; p = p.parent())
-            holdsNow = p == expanded_;
-        if (!holdsNow)
-            TVProjectlist->collapse(expanded_);
+        const TTreeNode* before = TTreeModel::NodeOf(expanded_);
+        const TTreeNode* p = TTreeModel::NodeOf(now)->Parent();
+        while (p && p != before)
+            p = p->Parent();
+        if (p != before)
+            TreeModel->Collapse(expanded_);
     }
-    TVProjectlist->expand(now);
+    TreeModel->Expand(now);
     expanded_ = now;
 }
 
@@ -447,7 +447,7 @@ void TFrmMain::BtnOpenClick()
 {
     OpenprojectFile1Click();
     if (Scanner.AutoExpand)
-        TVProjectlist->expandAll();
+        TreeModel->ExpandAll();
 }
 
 void TFrmMain::BtnBuildClick()
@@ -463,8 +463,11 @@ void TFrmMain::BtnBuildClick()
 void TFrmMain::TVProjectlistDblClick()
 {
     TTreeNode* node = SelectedNode();
-    TCurrentFileView view{[this, node] {
-        ShowCurrentFile();
+    // Only a pending node loads a file; on any other the list keeps its lines and selection.
+    const std::uint64_t loads = Scanner.CurrentFile.Loads;
+    TCurrentFileView view{[this, node, loads] {
+        if (Scanner.CurrentFile.Loads != loads)
+            ShowCurrentFile();
         TreeModel->NodeChanged(node); // a file that declares a form changes its node's icon
     }};
     Scanner.ExpandByUser(node);
@@ -656,20 +659,10 @@ void TFrmMain::FindStep(bool forward, bool includeSelected)
 
 void TFrmMain::SelectNode(const TTreeNode* node)
 {
-    const QModelIndex index = TreeModel->IndexOf(node);
+    // The ancestors open in one insertion of rows, however deep the node lies.
+    const QPersistentModelIndex index = TreeModel->Reveal(node);
     if (!index.isValid())
         return;
-    std::vector<QModelIndex> ancestors;
-    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
-        ancestors.push_back(p);
-    // The column is measured once when every ancestor is open, not once per level: a node
-    // thousands of levels deep would otherwise cost a measuring of the rows per level.
-    QHeaderView* header = TVProjectlist->header();
-    const QHeaderView::ResizeMode mode = header->sectionResizeMode(0);
-    header->setSectionResizeMode(0, QHeaderView::Interactive);
-    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-        TVProjectlist->expand(*it);
-    header->setSectionResizeMode(0, mode);
     TVProjectlist->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     TVProjectlist->scrollTo(index);
 }

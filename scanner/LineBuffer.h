@@ -1,18 +1,23 @@
 #pragma once
 #include "core/TextLines.h"
 
+#include <cstdint>
+
 /// The lines of the file loaded last, with at most one selected line: the scanner's read
 /// cursor, shown by the window's current-file list.
 struct TLineBuffer {
     TLines Lines;
     /// Index of the selected line, 0-based; -1 when no line is selected.
     long Selected = -1;
+    /// How many times lines were loaded: a view compares it to know whether to show them again.
+    std::uint64_t Loads = 0;
 
     /// Replaces every line; afterwards no line is selected.
     void Load(TLines lines)
     {
         Lines = std::move(lines);
         Selected = -1;
+        ++Loads;
     }
     long Count() const { return static_cast<long>(Lines.size()); }
 };

@@ -10,13 +10,13 @@
 #include <string>
 #include <unistd.h>
 
-/// A fresh folder under the system's temp folder, removed with everything in it.
+/// A fresh folder under the system's temp folder (or under `base`), removed with everything in it.
 class TTempDir {
 public:
-    TTempDir()
+    explicit TTempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path())
     {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("qm-test-" + std::to_string(rd()) + std::to_string(::getpid()));
+        path_ = base / ("qm-test-" + std::to_string(rd()) + std::to_string(::getpid()));
         std::filesystem::create_directories(path_);
     }
     ~TTempDir()

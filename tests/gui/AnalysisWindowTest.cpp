@@ -235,7 +235,8 @@ TEST_F(AnalysisWindowTest, FindOpensTenThousandLevelsQuickly)
     w.FindOpen();
     QTest::keyClicks(w.FindBar->Edit, "u9999");
     EXPECT_EQ(w.SelectedNode(), deepest);
-    EXPECT_TRUE(w.TVProjectlist->isExpanded(w.TreeModel->IndexOf(deepest->Parent())));
+    EXPECT_TRUE(w.TreeModel->IsExpanded(deepest->Parent()));
+    EXPECT_FALSE(w.TVProjectlist->IsCutOff(w.TreeModel->IndexOf(deepest))); // scrolled to, sideways too
     // A measuring of the column per opened level took over a minute here.
     EXPECT_LT(clock.elapsed(), 10000);
 }

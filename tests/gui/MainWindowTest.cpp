@@ -2,6 +2,7 @@
 // through the window's own controls.
 #include "WindowFixture.h"
 
+#include "FindBar.h"
 #include "LinesModel.h"
 #include "about/fmAbout.h"
 #include "Pictures.h"
@@ -10,8 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+
+#include <iostream>
 
 namespace {
 
@@ -173,13 +176,10 @@ TEST_F(WindowTest, LayoutMatchesTheTable)
     EXPECT_EQ(w.Panels[1]->text(), "ID");
     EXPECT_EQ(w.Panels[1]->width(), 50);
 
-    const QTreeView* tree = w.TVProjectlist;
-    EXPECT_EQ(tree->indentation(), 19);
-    EXPECT_TRUE(tree->rootIsDecorated());
-    EXPECT_TRUE(tree->itemsExpandable());
-    EXPECT_FALSE(tree->isSortingEnabled());
-    EXPECT_TRUE(tree->uniformRowHeights());
-    EXPECT_TRUE(tree->isHeaderHidden());
+    // The tree's indent, lines at the root and expand buttons are checked with the view's own tests.
+    const TUnitTreeView* tree = w.TVProjectlist;
+    EXPECT_EQ(TUnitTreeView::Indentation, 19);
+    EXPECT_TRUE(tree->uniformItemSizes());
     EXPECT_EQ(tree->editTriggers(), QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     // The selection does not show while the tree has no focus.
     EXPECT_EQ(tree->palette().color(QPalette::Inactive, QPalette::Highlight),
@@ -331,7 +331,7 @@ TEST_F(WindowTest, WithoutAutoScanADoubleClickExpandsTheSelectedNode)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QWidget* viewport = w.TVProjectlist->viewport();
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, w.TVProjectlist->visualRect(At({0, 0})).center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, w.TVProjectlist->ItemRect(At({0, 0})).center());
     EXPECT_EQ(ViewText(), root + " [1] +\n\tMain.pas [3] + <\n\t\tUtil.pas* [4]\n\t\tHelper.pas* [5]\n\tUtil.pas* [4]\n");
     EXPECT_EQ(ListLines().front(), "unit Main;");
     EXPECT_EQ(w.Panels[0]->text(), "Info");
@@ -341,6 +341,102 @@ TEST_F(WindowTest, WithoutAutoScanADoubleClickExpandsTheSelectedNode)
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() - 5));
     EXPECT_EQ(ViewText(), root + " [1] +\n\tMain.pas [3] +\n\t\tUtil.pas* [4]\n\t\tHelper.pas* [5]\n\tUtil.pas* [4]\n");
     EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
+}
+
+TEST_F(WindowTest, ADoubleClickOnANodeThatIsNotPendingOnlyMakesItCurrent)
+{
+    WriteProject();
+    TFrmMain& w = Start();
+    OpenProject(); // every node scanned; the list shows Helper.pas
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const std::vector<std::string> lines = ListLines();
+    const QString status = w.Panels[0]->text();
+    QSignalSpy reloads(w.LinesModel, &QAbstractItemModel::modelReset);
+    QWidget* viewport = w.TVProjectlist->viewport();
+    const TTreeNode* none = nullptr;
+
+    struct Case {
+        const char* name;
+        std::vector<int> selected, clicked; // an empty path: nothing selected, below the nodes
+        std::vector<int> current;           // the node that becomes current; empty: unchanged
+    } cases[] = {
+        {"the project's node", {}, {0}, {0}},
+        {"a scanned node", {}, {0, 0}, {0, 0}},
+        {"a node whose file was not found", {}, {0, 0, 1, 0}, {0, 0, 1, 0}},
+        {"below the nodes, a scanned node selected", {0, 1}, {}, {0, 1}},
+        {"below the nodes, nothing selected", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.TreeModel->ExpandAll();
+        if (c.selected.empty())
+            w.TVProjectlist->clearSelection();
+        else
+            Select(c.selected);
+        // The user has moved the list's selection.
+        w.LtbCurrentFile->setCurrentIndex(w.LinesModel->index(1));
+        reloads.clear();
+        const TTreeNode* before = w.Scanner.CurrentNode;
+        const QPoint at = c.clicked.empty() ? QPoint(5, viewport->height() - 5)
+                                            : w.TVProjectlist->ItemRect(At(c.clicked)).center();
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        EXPECT_EQ(w.Scanner.CurrentNode, c.current.empty() ? before : NodeAt(c.current));
+        EXPECT_NE(w.Scanner.CurrentNode, none);
+        EXPECT_EQ(reloads.count(), 0);
+        EXPECT_EQ(ListLines(), lines);
+        EXPECT_EQ(ListRow(), 1);
+        EXPECT_EQ(w.Panels[0]->text(), status);
+    }
+    EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
+}
+
+TEST_F(WindowTest, AChainFiftyThousandLevelsDeepOpensExpandedAndFindShowsItsEnd)
+{
+    // Chain.dpr uses U0, U0 uses U1 in its interface, ... U50000 uses nothing. The files go
+    // to a memory-backed folder where there is one: fifty thousand files on a busy disk take minutes.
+    const int last = 50000;
+    std::error_code error;
+    const bool inMemory = std::filesystem::is_directory("/dev/shm", error);
+    TTempDir chain(inMemory ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path());
+    TChangeDir into(chain.Path());
+    chain.Write("Chain.dpr", "program Chain;\r\nuses U0;\r\nbegin\r\nend.\r\n");
+    for (int i = 0; i <= last; ++i)
+        chain.Write("U" + std::to_string(i) + ".pas",
+                  "unit U" + std::to_string(i) + ";\r\ninterface\r\n" +
+                      (i < last ? "uses U" + std::to_string(i + 1) + ";\r\n" : std::string()) +
+                      "implementation\r\nend.\r\n");
+    chain.Write("sysunits.dat", "");
+    chain.Write("path.dat", "");
+    TFrmMain& w = Start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QElapsedTimer clock;
+    clock.start();
+    dialogs.OpenAnswers.push_back(Q(chain / "Chain.dpr"));
+    w.BtnOpen->click(); // Auto Expand is on
+    QTest::qWait(0);
+    ASSERT_EQ(dialogs.Errors, std::vector<QString>{});
+    ASSERT_EQ(w.Scanner.Tree.Count(), std::size_t{last + 2});
+    EXPECT_EQ(w.TreeModel->rowCount(), last + 2); // every node open and shown
+    const TTreeNode* deepest = w.Scanner.Tree.FindNodeByText("U50000.pas");
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->Level(), std::size_t{last + 1});
+
+    w.FindOpen();
+    QTest::keyClicks(w.FindBar->Edit, "U50000");
+    QTest::qWait(0);
+    EXPECT_EQ(w.SelectedNode(), deepest);
+    const QModelIndex row = w.TreeModel->IndexOf(deepest);
+    EXPECT_EQ(row.row(), last + 1);
+    const QRect item = w.TVProjectlist->ItemRect(row);
+    EXPECT_TRUE(w.TVProjectlist->viewport()->rect().contains(item));
+    // It is drawn: the selected node's arrow shows where its picture goes.
+    const QImage shot = w.TVProjectlist->viewport()->grab().toImage();
+    const QRgb arrow = IconPictures()[0].toImage().pixel(10, 5);
+    EXPECT_GT(CountColour(shot, item, arrow), 10);
+    std::cout << last + 2 << " levels: open, expand, find and draw in " << clock.elapsed() << " ms\n";
+    EXPECT_LT(clock.elapsed(), 60000);
 }
 
 TEST_F(WindowTest, ShowDetailsAndShowFileActOnTheSelectedNode)
@@ -372,11 +468,9 @@ TEST_F(WindowTest, ShowDetailsAndShowFileActOnTheSelectedNode)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QModelIndex node;
-        for (int row : c.path)
-            node = w.TreeModel->index(row, 0, node);
-        w.TVProjectlist->selectionModel()->select(node, QItemSelectionModel::ClearAndSelect);
-        if (!node.isValid())
+        if (const TTreeNode* node = NodeAt(c.path); node && !c.path.empty())
+            w.SelectNode(node); // its ancestors opened, as Find does
+        else
             w.TVProjectlist->clearSelection();
         w.ShowDetails1->trigger();
         EXPECT_EQ(dialogs.Messages.back(), c.details);
@@ -404,7 +498,7 @@ TEST_F(WindowTest, AnErrorEndsTheCommandInTheErrorBox)
     // The window goes on.
     OpenProject();
     EXPECT_EQ(dialogs.Errors.size(), 1u);
-    EXPECT_EQ(w.TreeModel->rowCount(At({0})), 2);
+    EXPECT_EQ(NodeAt({0})->Children().size(), 2u);
 }
 
 TEST_F(WindowTest, SelectingExpandsAndCollapsesTheNodeSelectedBefore)
@@ -436,7 +530,7 @@ TEST_F(WindowTest, ARightClickOpensThePopupWithoutSelecting)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     Select({0, 1});
     QWidget* viewport = w.TVProjectlist->viewport();
-    const QPoint onMain = w.TVProjectlist->visualRect(At({0, 0})).center();
+    const QPoint onMain = w.TVProjectlist->ItemRect(At({0, 0})).center();
     QTest::mousePress(viewport, Qt::RightButton, {}, onMain);
     QContextMenuEvent menu(QContextMenuEvent::Mouse, onMain, viewport->mapToGlobal(onMain));
     QApplication::sendEvent(viewport, &menu);

@@ -215,9 +215,10 @@ TEST_F(OverviewWindowTest, APendingNodeOfALoadedTreeIsLookedForBesideTheOverview
     dir.Write("ov/tree.lst", "P.dpr\r\n\tUtil.pas*\r\n");
     dir.Write("ov/Util.pas", "unit Util;\r\ninterface\r\nuses Extra;\r\nimplementation\r\nend.\r\n");
     Load("ov/tree.lst");
+    Select({0}); // opens the project's node
     Select({0, 0});
     w.TVProjectlistDblClick();
-    EXPECT_EQ(ViewText(), "P.dpr [0]\n\tUtil.pas [0] + <\n\t\tExtra.pas* [4]\n");
+    EXPECT_EQ(ViewText(), "P.dpr [0] +\n\tUtil.pas [0] + <\n\t\tExtra.pas* [4]\n");
     EXPECT_EQ(ListLines().front(), "unit Util;");
     // Nodes read from a file carry no unit record.
     w.ShowDetails1->trigger();

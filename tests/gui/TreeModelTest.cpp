@@ -47,6 +47,17 @@ struct TProject {
     }
 };
 
+/// The rows as the view shows them: each text indented by its depth.
+std::string RowsText(const TTreeModel& model)
+{
+    std::string out;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        out.append(static_cast<std::size_t>(model.DepthAt(row)), '\t');
+        out += model.index(row).data().toString().toStdString() + "\n";
+    }
+    return out;
+}
+
 TEST(TreeModel, FollowsBuildsExpansionsEditsAndLoads)
 {
     TModelProblems problems;
@@ -58,29 +69,53 @@ TEST(TreeModel, FollowsBuildsExpansionsEditsAndLoads)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
+    // A whole build is one reset, not a row at a time, and shows the top level collapsed.
     model.Reset([&] { scanner.BuildProject("P.dpr"); });
     EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(inserts.count(), 0); // a whole build is one reset, not a row at a time
-    ASSERT_EQ(model.rowCount(), 1);
-    const QModelIndex root = model.index(0, 0);
-    EXPECT_EQ(root.data().toString(), "P.dpr");
-    EXPECT_EQ(model.rowCount(root), 2);
+    EXPECT_EQ(inserts.count(), 0);
+    EXPECT_EQ(RowsText(model), "P.dpr\n");
+    TTreeNode* root = scanner.Tree.TopLevel()[0];
 
-    // Expanding A adds its units row by row under it and drops its mark.
-    const QModelIndex a = model.index(0, 0, root);
-    scanner.ExpandByUser(TTreeModel::NodeOf(a));
-    EXPECT_EQ(inserts.count(), 3);
-    EXPECT_EQ(model.rowCount(a), 3);
-    EXPECT_EQ(a.data().toString(), "A.pas");
-    EXPECT_EQ(model.index(2, 0, a).data().toString(), "D.pas*");
+    // Expanding inserts the children's rows at once; a node without children is only marked.
+    model.Expand(model.IndexOf(root));
+    EXPECT_EQ(inserts.count(), 1);
+    EXPECT_EQ(RowsText(model), "P.dpr\n\tA.pas*\n\tB.pas*\n");
+    TTreeNode* a = root->Children()[0];
+    model.Expand(model.IndexOf(a));
+    EXPECT_TRUE(model.IsExpanded(a));
+    EXPECT_EQ(inserts.count(), 1);
+
+    // A double click on the expanded A adds its units row by row under it and drops its mark.
+    scanner.ExpandByUser(a);
+    EXPECT_EQ(inserts.count(), 4);
+    EXPECT_EQ(RowsText(model), "P.dpr\n\tA.pas\n\t\tB.pas*\n\t\tC.pas*\n\t\tD.pas*\n\tB.pas*\n");
     EXPECT_GE(changes.count(), 1);
-    EXPECT_EQ(model.parent(model.index(2, 0, a)), a);
-    EXPECT_EQ(model.IndexOf(TTreeModel::NodeOf(model.index(1, 0, a))), model.index(1, 0, a));
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(model.IndexOf(TTreeModel::NodeOf(model.index(row))), model.index(row));
+    EXPECT_EQ(model.ParentIndex(model.index(4)), model.index(1));
+    EXPECT_EQ(model.ParentIndex(model.index(5)), model.index(0));
+    EXPECT_FALSE(model.ParentIndex(model.index(0)).isValid());
+
+    // Nodes appended under a collapsed node stay hidden until it opens, expansions kept.
+    model.Collapse(model.IndexOf(a));
+    EXPECT_EQ(removes.count(), 1);
+    EXPECT_EQ(RowsText(model), "P.dpr\n\tA.pas\n\tB.pas*\n");
+    model.Expand(model.IndexOf(a->Children()[0])); // hidden: nothing shows
+    const int before = inserts.count();
+    scanner.Tree.AddChild(a, "W");
+    EXPECT_EQ(inserts.count(), before);
+    model.Collapse(model.IndexOf(root));
+    EXPECT_EQ(RowsText(model), "P.dpr\n");
+    EXPECT_FALSE(model.IndexOf(a).isValid());
+    model.Expand(model.IndexOf(root));
+    model.Expand(model.IndexOf(a));
+    EXPECT_EQ(RowsText(model), "P.dpr\n\tA.pas\n\t\tB.pas*\n\t\tC.pas*\n\t\tD.pas*\n\t\tW\n\tB.pas*\n");
 
     // An edit in place goes through the tree, so lookups see it.
-    const QModelIndex b = model.index(1, 0, root);
+    const QModelIndex b = model.IndexOf(root->Children()[1]);
     EXPECT_TRUE(model.setData(b, "E.pas*"));
     EXPECT_EQ(scanner.FindNodeByText("E.pas*"), TTreeModel::NodeOf(b));
     EXPECT_EQ(b.data().toString(), "E.pas*");
@@ -88,16 +123,92 @@ TEST(TreeModel, FollowsBuildsExpansionsEditsAndLoads)
     // A load that fails part-way still ends its reset, and the model follows appends after it.
     EXPECT_THROW(model.Reset([&] { ReadOverviewText(scanner.Tree, "X\n\tY\n\t\t\tZ\n"); }), std::exception);
     EXPECT_EQ(resets.count(), 2);
-    EXPECT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.rowCount(model.index(0, 0)), 1);
-    const int before = inserts.count();
+    EXPECT_EQ(RowsText(model), "X\n");
+    scanner.Tree.AddChild(nullptr, "T");
+    EXPECT_EQ(RowsText(model), "X\nT\n");
+    model.Expand(model.index(0));
     scanner.Tree.AddChild(scanner.Tree.TopLevel()[0], "W");
-    EXPECT_EQ(inserts.count(), before + 1);
-    EXPECT_EQ(model.rowCount(model.index(0, 0)), 2);
+    EXPECT_EQ(RowsText(model), "X\n\tY\n\tW\nT\n");
 
     model.Reset([&] { scanner.Tree.Clear(); });
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_TRUE(TModelProblems::Reported.isEmpty()) << TModelProblems::Reported.join('\n').toStdString();
+}
+
+TEST(TreeModel, ExpandAllSubtreesAndRevealKeepTheSelectedRowOnItsNode)
+{
+    TModelProblems problems;
+    TModelProblems::Reported.clear();
+    TUnitTree tree;
+    TTreeModel model(tree);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.Reset([&] {
+        TTreeNode* p = tree.AddChild(nullptr, "P");
+        TTreeNode* a = tree.AddChild(p, "A");
+        tree.AddChild(tree.AddChild(a, "A1"), "A11");
+        tree.AddChild(p, "B");
+        tree.AddChild(tree.AddChild(tree.AddChild(p, "C"), "C1"), "C11");
+    });
+    const TTreeNode* p = tree.TopLevel()[0];
+    model.Expand(model.IndexOf(p));
+    const QPersistentModelIndex c = model.IndexOf(p->Children()[2]);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    model.ExpandAll();
+    EXPECT_EQ(RowsText(model), "P\n\tA\n\t\tA1\n\t\t\tA11\n\tB\n\tC\n\t\tC1\n\t\t\tC11\n");
+    EXPECT_EQ(c.row(), 5);
+    EXPECT_EQ(resets.count(), 0);
+
+    model.Collapse(model.IndexOf(p->Children()[0]));
+    model.Collapse(model.IndexOf(p));
+    EXPECT_EQ(RowsText(model), "P\n");
+    EXPECT_FALSE(c.isValid());
+
+    // Revealing a hidden node opens its collapsed ancestors only.
+    const QModelIndex a11 = model.Reveal(p->Children()[0]->Children()[0]->Children()[0]);
+    EXPECT_EQ(RowsText(model), "P\n\tA\n\t\tA1\n\t\t\tA11\n\tB\n\tC\n\t\tC1\n\t\t\tC11\n");
+    EXPECT_EQ(a11.data().toString(), "A11");
+
+    model.Collapse(model.IndexOf(p->Children()[2]));
+    const QPersistentModelIndex b = model.IndexOf(p->Children()[1]);
+    model.Collapse(model.IndexOf(p->Children()[0]));
+    EXPECT_EQ(RowsText(model), "P\n\tA\n\tB\n\tC\n");
+    model.ExpandSubtree(model.IndexOf(p->Children()[2]));
+    EXPECT_EQ(RowsText(model), "P\n\tA\n\tB\n\tC\n\t\tC1\n\t\t\tC11\n");
+    model.ExpandSubtree(model.IndexOf(p));
+    EXPECT_EQ(RowsText(model), "P\n\tA\n\t\tA1\n\t\t\tA11\n\tB\n\tC\n\t\tC1\n\t\t\tC11\n");
+    EXPECT_EQ(b.row(), 4);
+    EXPECT_TRUE(TModelProblems::Reported.isEmpty()) << TModelProblems::Reported.join('\n').toStdString();
+}
+
+TEST(TreeModel, AChainOfAHundredThousandLevelsOpensAndClosesInOnePass)
+{
+    TUnitTree tree;
+    TTreeModel model(tree);
+    const int levels = 100000;
+    TTreeNode* deepest = nullptr;
+    model.Reset([&] {
+        TTreeNode* n = tree.AddChild(nullptr, "Deep.dpr", 1);
+        for (int i = 0; i < levels; ++i)
+            n = tree.AddChild(n, "U" + std::to_string(i) + ".pas", 5);
+        deepest = n;
+    });
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QElapsedTimer clock;
+    clock.start();
+    const QModelIndex found = model.Reveal(deepest);
+    EXPECT_EQ(inserts.count(), 1);
+    EXPECT_EQ(found.row(), levels);
+    EXPECT_EQ(model.DepthAt(found.row()), levels);
+    model.Collapse(model.index(0));
+    EXPECT_EQ(model.rowCount(), 1);
+    model.ExpandAll();
+    EXPECT_EQ(model.rowCount(), levels + 1);
+    model.Collapse(model.index(levels / 2));
+    EXPECT_EQ(model.rowCount(), levels / 2 + 1);
+    model.ExpandSubtree(model.index(0));
+    EXPECT_EQ(model.rowCount(), levels + 1);
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST(TreeModel, ShowsBytesAsUtf8OrWindows1252AndStoresEditsAsUtf8)
@@ -137,7 +248,7 @@ TEST(TreeModel, AViewOfTwoHundredThousandNodesBuildsExpandsAndScrollsQuickly)
         }
     });
     ASSERT_EQ(tree.Count(), 200001u);
-    view.expandAll();
+    model.ExpandAll();
     QTest::qWait(0);
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
     QTest::qWait(0);

@@ -10,7 +10,6 @@
 
 #include <QListView>
 #include <QPushButton>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -91,35 +90,30 @@ protected:
         window->BtnOpen->click();
     }
 
-    /// The tree as the view shows it: one line per node with its picture's number, "+" when
-    /// expanded, "<" when selected.
+    /// The tree as the view shows it: one line per node, shown or not, with its picture's
+    /// number, "+" when expanded, "<" when selected.
     std::string ViewText() const
     {
         std::string out;
-        const QTreeView* view = window->TVProjectlist;
         const TTreeModel* model = window->TreeModel;
-        std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int level) {
-            for (int row = 0; row < model->rowCount(parent); ++row) {
-                QModelIndex i = model->index(row, 0, parent);
-                out.append(level, '\t');
-                out += i.data().toString().toStdString();
-                out += " [" + std::to_string(IconNumber(i)) + "]";
-                if (view->isExpanded(i) && model->hasChildren(i))
-                    out += " +";
-                if (view->selectionModel()->isSelected(i))
-                    out += " <";
-                out += "\n";
-                walk(i, level + 1);
-            }
-        };
-        walk({}, 0);
+        window->Scanner.Tree.Walk([&](const TTreeNode* node, std::size_t level) {
+            out.append(level, '\t');
+            out += model->DataOf(node, Qt::DisplayRole).toString().toStdString();
+            out += " [" + std::to_string(IconNumber(node)) + "]";
+            if (model->IsExpanded(node) && !node->Children().empty())
+                out += " +";
+            const QModelIndex i = model->IndexOf(node);
+            if (i.isValid() && window->TVProjectlist->selectionModel()->isSelected(i))
+                out += " <";
+            out += "\n";
+        });
         return out;
     }
 
     /// The number of the picture the model gives a node, -1 for none.
-    int IconNumber(const QModelIndex& index) const
+    int IconNumber(const TTreeNode* node) const
     {
-        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        const QIcon icon = window->TreeModel->DataOf(node, Qt::DecorationRole).value<QIcon>();
         const QList<QIcon>& icons = window->TreeModel->Icons();
         for (int n = 0; n < icons.size(); ++n)
             if (!icon.isNull() && icons[n].cacheKey() == icon.cacheKey())
@@ -127,19 +121,28 @@ protected:
         return -1;
     }
 
-    /// The view's index of the node at `path`: row numbers from the top level down.
-    QModelIndex At(std::initializer_list<int> path) const
+    /// The node at `path`: child numbers from the top level down (null for an empty path).
+    TTreeNode* NodeAt(const std::vector<int>& path) const
     {
-        QModelIndex i;
-        for (int row : path)
-            i = window->TreeModel->index(row, 0, i);
-        return i;
+        TTreeNode* node = nullptr;
+        for (int row : path) {
+            const auto& children = node ? node->Children() : window->Scanner.Tree.TopLevel();
+            if (static_cast<std::size_t>(row) >= children.size())
+                return nullptr;
+            node = children[static_cast<std::size_t>(row)];
+        }
+        return node;
     }
 
-    /// Selects the node at `path` as a click would.
-    void Select(std::initializer_list<int> path)
+    /// The view's row of the node at `path`; invalid while the node does not show.
+    QModelIndex At(const std::vector<int>& path) const { return window->TreeModel->IndexOf(NodeAt(path)); }
+
+    /// Selects the node at `path` as a click would; the node must show.
+    void Select(const std::vector<int>& path)
     {
-        window->TVProjectlist->selectionModel()->setCurrentIndex(At(path), QItemSelectionModel::ClearAndSelect);
+        const QModelIndex row = At(path);
+        EXPECT_TRUE(row.isValid()) << "the node to select does not show";
+        window->TVProjectlist->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
     }
 
     /// The lines the current-file list shows.
