@@ -27,12 +27,18 @@ namespace {
 
 const char* kUsage =
     "usage: quillmont-scan [--sysunits FILE] [--paths FILE] [--show-system-units]\n"
-    "                      [--no-auto-scan] [--format overview|json|dot|graphml] [-o OUT] PROJECT\n"
+    "                      [--no-auto-scan] [--format overview|json|dot|graphml] [-o OUT]\n"
+    "                      [--build-mode NAME] [--config NAME] [--platform NAME]\n"
+    "                      [--lazarus-dir DIR] [--unit-scope NAME]... PROJECT\n"
     "       quillmont-scan [options] --used-by UNIT | --why UNIT | --cycles | --report PROJECT\n"
     "       quillmont-scan --help | --version\n";
 
 const char* kHelp =
     "Builds the unit tree of a Delphi project (*.dpr) and writes it to standard output.\n"
+    "PROJECT may also be a project file: a Lazarus project (*.lpi) or package (*.lpk), a Delphi\n"
+    "project (*.dproj) or package (*.dpk). Its main source is the root; its unit folders are\n"
+    "searched after those of the paths file; its defines and unit scope names serve the build;\n"
+    "a package's units are the root's units.\n"
     "\n"
     "  --sysunits FILE       units left out of the tree (default sysunits.dat)\n"
     "  --paths FILE          folders searched for unit files (default path.dat)\n"
@@ -41,6 +47,13 @@ const char* kHelp =
     "  --format F            overview (tab-indented, CR LF; default), json, dot or graphml\n"
     "                        (dot and graphml: one node per unit, one edge per use)\n"
     "  -o OUT                write to OUT instead of standard output\n"
+    "  --build-mode NAME     the Lazarus build mode (default: the project's default mode)\n"
+    "  --config NAME         the Delphi configuration (default Debug)\n"
+    "  --platform NAME       the Delphi platform (default Win32)\n"
+    "  --lazarus-dir DIR     the Lazarus folder, where required packages are looked for\n"
+    "                        (default: found under /usr/lib/lazarus or /usr/share/lazarus)\n"
+    "  --unit-scope NAME     a unit scope name (repeatable): a unit not found as named is\n"
+    "                        looked for as NAME.Unit (Forms as Vcl.Forms)\n"
     "  --version             print the program's version\n"
     "\n"
     "In place of the tree, one of:\n"
@@ -50,12 +63,15 @@ const char* kHelp =
     "                        their uses; first the interface-only ones (the compiler rejects\n"
     "                        them), each use of them a candidate to move to the implementation\n"
     "                        section; then those through an implementation use\n"
-    "  --report              units not found with the files naming them; units found in more\n"
-    "                        than one search folder with the folder read\n"
+    "  --report              what was taken from the project file; units not found with the\n"
+    "                        files naming them; units found in more than one search folder\n"
+    "                        with the folder read\n"
     "UNIT is a file name as in the tree, with or without its extension, in any letter case.\n"
     "Nodes are numbered in tree order from 0.\n"
     "\n"
-    "The settings files are read from the current directory; then the project's folder\n"
+    "The settings files (sysunits.dat, path.dat, and the optional packages.dat, folders\n"
+    "holding Lazarus packages, and scopes.dat, unit scope names) are read from the current\n"
+    "directory; then the project's folder\n"
     "becomes the current directory, where unit files are looked for first.\n"
     "Exit status: 0 done, 1 an error (the partial tree is still written) or UNIT not in the\n"
     "tree, 2 bad usage, 3 an interface-only cycle found by --cycles.\n";
@@ -72,6 +88,8 @@ struct Options {
     std::string unit;
     std::string out;
     std::string project;
+    TProjectOptions projectOptions;
+    std::vector<std::string> unitScopes;
 };
 
 int Usage(const std::string& problem)
@@ -128,6 +146,18 @@ int main(int argc, char** argv)
             o.analysis = a.substr(2);
             if ((a == "--used-by" || a == "--why") && !value(o.unit))
                 return Usage(a + " needs a unit name");
+        } else if (a == "--build-mode") {
+            if (!value(o.projectOptions.BuildMode)) return Usage("--build-mode needs a name");
+        } else if (a == "--config") {
+            if (!value(o.projectOptions.Config)) return Usage("--config needs a name");
+        } else if (a == "--platform") {
+            if (!value(o.projectOptions.Platform)) return Usage("--platform needs a name");
+        } else if (a == "--lazarus-dir") {
+            if (!value(o.projectOptions.LazarusDir)) return Usage("--lazarus-dir needs a folder");
+        } else if (a == "--unit-scope") {
+            std::string scope;
+            if (!value(scope)) return Usage("--unit-scope needs a name");
+            o.unitScopes.push_back(scope);
         } else if (a == "-o") {
             if (!value(o.out)) return Usage("-o needs a file");
         } else if (a.size() > 1 && a[0] == '-') {
@@ -158,6 +188,14 @@ int main(int argc, char** argv)
         ReportError(e.what());
     }
     std::error_code ec;
+    scanner.ProjectOptions = o.projectOptions;
+    if (!scanner.ProjectOptions.LazarusDir.empty())
+        scanner.ProjectOptions.LazarusDir = fs::absolute(scanner.ProjectOptions.LazarusDir, ec).lexically_normal().string();
+    ReadOptionalSettingsFile(kPackagesFile, scanner.ProjectOptions.PackageFolders);
+    for (auto& folder : scanner.ProjectOptions.PackageFolders)
+        folder = fs::absolute(folder, ec).lexically_normal().string();
+    ReadOptionalSettingsFile(kScopesFile, scanner.UnitScopes);
+    scanner.UnitScopes.insert(scanner.UnitScopes.end(), o.unitScopes.begin(), o.unitScopes.end());
     scanner.StartDirectory = fs::current_path(ec).string();
     scanner.HideSystemUnits = !o.showSystemUnits;
     scanner.AutoScan = o.autoScan;
@@ -198,6 +236,12 @@ int main(int argc, char** argv)
                 if (status == 0 && HasInterfaceCycle(cycles))
                     status = 3;
             } else if (o.analysis == "report") {
+                if (!scanner.Project.ProjectFile.empty()) {
+                    std::string taken;
+                    for (const auto& line : scanner.Project.Taken)
+                        taken += line + "\n";
+                    sink(taken + "\n");
+                }
                 sink(ReportText(graph));
             } else if (long unit = graph.Find(o.unit); unit < 0) {
                 std::cerr << "quillmont-scan: no unit " << o.unit << " in the tree\n";

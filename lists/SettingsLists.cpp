@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FileLocator.h"
+#include "core/Strings.h"
 #include "scanner/Scanner.h"
 
 #include <filesystem>
@@ -26,6 +27,20 @@ void ReadSettingsFile(const std::string& name, TLines& list)
     list = SplitLines(bytes);
 }
 
+void ReadOptionalSettingsFile(const std::string& name, std::vector<std::string>& list)
+{
+    list.clear();
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(SettingsFilePath("", name));
+    } catch (const TQmError&) {
+        return;
+    }
+    for (const auto& line : SplitLines(bytes))
+        if (std::string entry = Trim(line); !entry.empty())
+            list.push_back(std::move(entry));
+}
+
 void StartSession(TScanner& scanner, const std::function<void(const std::string&)>& onError)
 {
     scanner.HideSystemUnits = scanner.AutoScan = scanner.AutoExpand = true;
@@ -42,6 +57,11 @@ void StartSession(TScanner& scanner, const std::function<void(const std::string&
     } catch (const TQmError& e) {
         onError(e.what());
     }
+    ReadOptionalSettingsFile(kPackagesFile, scanner.ProjectOptions.PackageFolders);
+    // The folders mean what they meant where the settings are, wherever a build runs.
+    for (auto& folder : scanner.ProjectOptions.PackageFolders)
+        folder = std::filesystem::absolute(folder).lexically_normal().string();
+    ReadOptionalSettingsFile(kScopesFile, scanner.UnitScopes);
     std::error_code ec;
     scanner.StartDirectory = std::filesystem::current_path(ec).string();
 }

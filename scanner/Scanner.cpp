@@ -2,6 +2,7 @@
 
 #include "core/Strings.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -96,6 +97,16 @@ void TScanner::SetSystemUnits(TLines units)
 
 void TScanner::BuildProject(const std::string& fileName)
 {
+    // A project file is read before anything changes: an invalid one leaves all as it was.
+    TProjectSettings project;
+    if (IsProjectFile(fileName))
+        project = ReadProjectFile(fileName, ProjectOptions);
+    Project = std::move(project);
+    scopes_.clear();
+    for (const auto* list : {&Project.UnitScopes, &UnitScopes})
+        for (const auto& scope : *list)
+            if (std::none_of(scopes_.begin(), scopes_.end(), [&](const std::string& s) { return TUpperEqual{}(s, scope); }))
+                scopes_.push_back(scope);
     Locator.ClearCache();
     Tree.Clear();
     Resolutions.clear();
@@ -103,10 +114,22 @@ void TScanner::BuildProject(const std::string& fileName)
     RootNode = CurrentNode = nullptr;
     ProjectFileName = fileName;
     AddProjectRoot();
+    if (OnStatus)
+        for (const auto& status : Project.Status)
+            OnStatus(status);
     TLines lines;
-    ReadLinesFile(ProjectFileName, lines);
+    ReadLinesFile(CurrentFileName, lines);
     CurrentFile.Load(std::move(lines));
-    ScanCurrentFile();
+    if (Project.IsPackage) {
+        // A package's units are those it contains; its file is not scanned.
+        for (const auto& unit : Project.PackageUnits)
+            if (ContainsUpper(unit.Path, ".PAS"))
+                AddFileUnit(unit.Path);
+            else
+                AddInterfaceUnit(unit.Name);
+    } else {
+        ScanCurrentFile();
+    }
     if (AutoScan)
         ScanPendingNodes();
 }
@@ -142,14 +165,22 @@ TScanner::TDetails TScanner::DetailsOf(TTreeNode* node)
     long index = static_cast<long>(Tree.AbsoluteIndex(node));
     if (node->Info)
         return {index, "Unit Name :" + node->Info->GetName()};
+    if (node == RootNode && !Project.ProjectFile.empty()) {
+        std::string taken;
+        for (const auto& line : Project.Taken)
+            taken += (taken.empty() ? "" : "\n") + line;
+        return {index, taken};
+    }
     return {index, "No object found"};
 }
 
 void TScanner::AddProjectRoot()
 {
-    RootNode = Tree.AddChild(nullptr, ProjectFileName, 1);
+    // A project file's root is its main source, the file scanned.
+    const std::string& root = Project.MainSource.empty() ? ProjectFileName : Project.MainSource;
+    RootNode = Tree.AddChild(nullptr, root, 1);
     CurrentNode = RootNode;
-    CurrentFileName = ProjectFileName;
+    CurrentFileName = root;
 }
 
 long TScanner::SelectNextLine()
@@ -273,7 +304,18 @@ void TScanner::AddImplementationUnit(std::string_view name)
 
 bool TScanner::IsSystemUnit(std::string_view name) const
 {
-    return Contains(name, "*") ? systemPending_.count(name) > 0 : systemPlain_.count(name) > 0;
+    const TUpperSet& system = Contains(name, "*") ? systemPending_ : systemPlain_;
+    if (system.count(name))
+        return true;
+    if (scopes_.empty() || name.find_first_of("/\\") != std::string_view::npos)
+        return false;
+    std::string scoped;
+    for (const auto& scope : scopes_) {
+        scoped.assign(scope).append(".").append(name);
+        if (system.count(scoped))
+            return true;
+    }
+    return false;
 }
 
 void TScanner::AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy)
@@ -300,16 +342,13 @@ bool TScanner::LoadUnitFile(std::string name)
 {
     if (Contains(name, "*"))
         name.pop_back();
-    std::optional<std::string> path = Locator.FindFile(name);
     std::vector<std::string> folders;
-    if (!path) {
-        // The last matching folder wins: every match would load again.
-        for (const auto& entry : SearchPaths)
-            if (auto found = Locator.FindFile(entry + "\\" + name)) {
-                path = std::move(found);
-                folders.push_back(entry);
-            }
-    }
+    std::optional<std::string> path = FindUnitFile(name, folders);
+    // A unit not found as named may be found under a scope name: Forms as Vcl.Forms.
+    if (!path && name.find_first_of("/\\") == std::string::npos)
+        for (const auto& scope : scopes_)
+            if ((path = FindUnitFile(scope + "." + name, folders)))
+                break;
     if (RecordOf(CurrentNode)) {
         NodeRecords[CurrentNode->Serial()].Resolution = static_cast<std::int32_t>(Resolutions.size());
         Resolutions.push_back({name, path ? *path : std::string(), std::move(folders)});
@@ -323,6 +362,22 @@ bool TScanner::LoadUnitFile(std::string name)
     ReadLinesFile(*path, lines);
     CurrentFile.Load(std::move(lines));
     return true;
+}
+
+std::optional<std::string> TScanner::FindUnitFile(const std::string& name, std::vector<std::string>& folders)
+{
+    std::optional<std::string> path = Locator.FindFile(name);
+    if (path)
+        return path;
+    // The last matching folder wins: every match would load again. The project's folders come
+    // after those of path.dat.
+    for (const auto* list : {&SearchPaths, &Project.UnitFolders})
+        for (const auto& entry : *list)
+            if (auto found = Locator.FindFile(entry + "\\" + name)) {
+                path = std::move(found);
+                folders.push_back(entry);
+            }
+    return path;
 }
 
 void TScanner::ExpandNode(TTreeNode* node)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/FileLocator.h"
 #include "core/TextLines.h"
+#include "projects/ProjectSettings.h"
 #include "scanner/LineBuffer.h"
 #include "scanner/UnitInfo.h"
 #include "scanner/UnitTree.h"
@@ -25,6 +26,14 @@ public:
     TLines SearchPaths;
     /// Folder of the settings files, taken at start-up.
     std::string StartDirectory;
+    /// Unit scope names set outside any project file (scopes.dat, --unit-scope), looked up
+    /// after the project's own.
+    TLines UnitScopes;
+    /// How project files are read (build mode, configuration, platform, Lazarus folder,
+    /// the folders of packages.dat).
+    TProjectOptions ProjectOptions;
+    /// What the project file of the last build said; empty settings for a plain source.
+    TProjectSettings Project;
 
     /// The project last built; empty until the first build.
     std::string ProjectFileName;
@@ -79,7 +88,9 @@ public:
 
     // Commands.
     /// Clears the tree and builds it from the project file `fileName`, which becomes
-    /// ProjectFileName; with AutoScan on every pending unit is then read.
+    /// ProjectFileName; with AutoScan on every pending unit is then read. A project file
+    /// (IsProjectFile) is read first: an invalid one raises its error before anything changes;
+    /// its main source is the root and its folders, defines and scopes serve the build.
     void BuildProject(const std::string& fileName);
     /// Rebuilds ProjectFileName, the project last built; does nothing before the first build.
     void Rebuild();
@@ -118,7 +129,11 @@ public:
     /// Adds a unit node under CurrentNode with the icon of `kind` and records it, unless it is
     /// a hidden system unit. `repeatCopy` marks an unmarked implementation repeat.
     void AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy = false);
+    /// True when `name` (a node text) or its scoped form (Scope.Name, for each scope) is a
+    /// system unit.
     bool IsSystemUnit(std::string_view name) const;
+    /// The unit scopes of the last build, in lookup order: the project's, then UnitScopes.
+    const std::vector<std::string>& Scopes() const { return scopes_; }
     /// The last node in tree order whose text is `text`, or null.
     TTreeNode* FindNodeByText(std::string_view text) const { return Tree.FindNodeByText(text); }
     /// Finds the file of a unit (as named, else in every search folder, the last match
@@ -131,6 +146,9 @@ public:
 
 private:
     void AddSectionUnit(std::string_view name);
+    /// The file of `name`: as named, else in the search folders and then the project's
+    /// folders, the last match winning; `folders` gets every folder entry that holds it.
+    std::optional<std::string> FindUnitFile(const std::string& name, std::vector<std::string>& folders);
     /// Hashes and compares names as upper-cased (letters a to z only), without a copy.
     struct TUpperHash {
         using is_transparent = void;
@@ -142,6 +160,7 @@ private:
     };
     using TUpperSet = std::unordered_set<std::string, TUpperHash, TUpperEqual>;
     TLines systemUnits_;
+    std::vector<std::string> scopes_;
     /// Upper-cased entries + ".PAS" and + ".PAS*": the names IsSystemUnit matches.
     TUpperSet systemPlain_, systemPending_;
 };
