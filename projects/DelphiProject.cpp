@@ -35,7 +35,7 @@ public:
     }
     /// `text` with its $(NAME)s expanded: an undefined property is empty in a condition; in a
     /// value it stays as written and is added to `unknown`.
-    std::string Expand(std::string_view text, std::vector<std::string>* unknown) const
+    std::string Expand(std::string_view text, std::vector<std::string>* unknown, std::string_view self = {}) const
     {
         return ExpandMacros(
             text,
@@ -44,7 +44,8 @@ public:
                     value = *v;
                     return true;
                 }
-                if (unknown)
+                // A property naming itself before it has a value adds nothing.
+                if (unknown && UpperCase(name) != UpperCase(self))
                     return false;
                 value.clear();
                 return true;
@@ -210,7 +211,7 @@ void ReadDelphiProject(const std::string& fileName, const TProjectOptions& optio
 
     // Properties in file order; a group's and a property's condition see the values set
     // before them, and a value naming its own property ($(DCC_Define)) takes its former value.
-    std::map<std::string, std::vector<std::string>> unknownIn; // property -> macros it names
+    std::vector<std::string> unknown; // macros a value names that no property defines
     for (const pugi::xml_node& group : project.children("PropertyGroup")) {
         if (!TCondition(group.attribute("Condition").as_string(), props, folder).Evaluate())
             continue;
@@ -219,7 +220,7 @@ void ReadDelphiProject(const std::string& fileName, const TProjectOptions& optio
                 continue;
             if (!TCondition(prop.attribute("Condition").as_string(), props, folder).Evaluate())
                 continue;
-            props.Set(prop.name(), props.Expand(prop.text().as_string(), &unknownIn[UpperCase(prop.name())]));
+            props.Set(prop.name(), props.Expand(prop.text().as_string(), &unknown, prop.name()));
         }
     }
 

@@ -237,13 +237,13 @@ private:
             auto vars = RunLazarusConditionals(script, macros_, &failed);
             if (failed)
                 b_.Status("Conditionals of " + what + " read only in part");
-            auto append = [&](std::string& into, const char* name) {
+            auto append = [&](std::string& into, const char* name, const char* separator) {
                 if (auto it = vars.find(name); it != vars.end() && !it->second.empty())
-                    into += (into.empty() ? "" : ";") + it->second;
+                    into += (into.empty() ? "" : separator) + it->second;
             };
-            append(unitPath, "UNITPATH");
-            append(incPath, "INCPATH");
-            append(custom, required ? "USAGECUSTOMOPTIONS" : "CUSTOMOPTIONS");
+            append(unitPath, "UNITPATH", ";");
+            append(incPath, "INCPATH", ";");
+            append(custom, required ? "USAGECUSTOMOPTIONS" : "CUSTOMOPTIONS", " ");
         }
         for (const auto& folder : Folders(unitPath, base))
             b_.UnitFolder(folder, what);

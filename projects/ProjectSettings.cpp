@@ -57,8 +57,9 @@ void LoadProjectXml(const std::string& fileName, pugi::xml_document& doc)
     const std::string bytes = ReadFileBytes(fileName);
     if (bytes.size() > kMaxProjectFileSize) // grew since it was measured
         throw TQmError(InvalidProjectFile(fileName, "larger than " + std::to_string(kMaxProjectFileSize >> 20) + " MB"));
-    // No DOCTYPE is read, so no entity is ever declared, let alone expanded.
-    const unsigned flags = pugi::parse_default & ~pugi::parse_doctype;
+    // No DOCTYPE is read, so no entity is ever declared, let alone expanded. Line ends inside
+    // attribute values stay: a conditionals script ends its // comments there.
+    const unsigned flags = pugi::parse_default & ~(pugi::parse_doctype | pugi::parse_wconv_attribute);
     pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), flags);
     if (!result)
         throw TQmError(InvalidProjectFile(fileName, std::string(result.description()) + " at offset " +
