@@ -18,6 +18,11 @@
 #include "overview/OverviewFile.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -73,9 +78,11 @@ TFrmMain::TFrmMain(IDialogs& dialogs, QWidget* parent) : TGradientForm(parent), 
     setFont(WindowFont());
     // The window's own context menu would offer to hide the tool strip.
     setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(true);
 
     OpenProject.Title = "Delphi project File";
-    OpenProject.Filter = "Delphi Projects|*.DPR|Lazarus Projects|*.lpr";
+    OpenProject.Filter = "Delphi Projects|*.DPR|Lazarus Projects|*.lpr|Delphi Project Files|*.dproj;*.dpk|"
+                         "Lazarus Project Files|*.lpi;*.lpk";
     OpenProject.DefaultExt = "*.prj";
     ExportDialog.Title = "Export Graph";
     ExportDialog.Filter = "Graphviz DOT|*.dot|GraphML|*.graphml|JSON|*.json";
@@ -399,6 +406,13 @@ void TFrmMain::BuildTree(const std::function<void()>& change)
     TreeModel->Reset(change);
 }
 
+void TFrmMain::Build(const std::string& name)
+{
+    // A project file is read before the view is reset: an invalid one changes nothing.
+    TProjectSettings project = Scanner.ReadProject(name);
+    BuildTree([&] { Scanner.BuildProject(name, std::move(project)); });
+}
+
 void TFrmMain::ShowCurrentFile()
 {
     LinesModel->Reload();
@@ -440,7 +454,7 @@ void TFrmMain::FormDestroy()
 void TFrmMain::OpenprojectFile1Click()
 {
     if (auto name = Execute(OpenProject, false))
-        BuildTree([&] { Scanner.BuildProject(*name); });
+        Build(*name);
 }
 
 void TFrmMain::BtnOpenClick()
@@ -457,7 +471,7 @@ void TFrmMain::BtnBuildClick()
     // The project's units are looked for beside it, as when it was opened, whichever folder a
     // save or load dialog has chosen since.
     QDir::setCurrent(QFileInfo(QFile::decodeName(QByteArray::fromStdString(Scanner.ProjectFileName))).absolutePath());
-    BuildTree([&] { Scanner.Rebuild(); });
+    Build(Scanner.ProjectFileName);
 }
 
 void TFrmMain::TVProjectlistDblClick()
@@ -494,14 +508,62 @@ void TFrmMain::BtnOverViewSaveClick()
 void TFrmMain::BtnLoadClick()
 {
     OpenProject.DefaultExt = "*.lst";
-    auto name = Execute(OpenProject, false);
-    if (!name)
-        return;
-    const std::string bytes = ReadFileBytes(*name); // a file that cannot be read leaves the tree as it was
+    if (auto name = Execute(OpenProject, false))
+        LoadOverview(*name);
+}
+
+void TFrmMain::LoadOverview(const std::string& name)
+{
+    const std::string bytes = ReadFileBytes(name); // a file that cannot be read leaves the tree as it was
     TreeModel->Reset([&] {
         Scanner.RootNode = Scanner.CurrentNode = nullptr; // loaded nodes are no project's nodes
         ReadOverviewText(Scanner.Tree, bytes);
     });
+}
+
+void TFrmMain::OpenFile(const QString& name)
+{
+    pendingFile_ = name;
+    Run(&TFrmMain::OpenNamedFile);
+}
+
+void OpenFromCommandLine(TFrmMain& window, const QStringList& arguments)
+{
+    if (arguments.size() > 1)
+        window.OpenFile(arguments[1]);
+}
+
+void TFrmMain::OpenNamedFile()
+{
+    // As the dialog would have left things: the file remembered, its folder current.
+    const QFileInfo file(pendingFile_);
+    OpenProject.FileName = file.absoluteFilePath();
+    QDir::setCurrent(file.absolutePath());
+    const std::string name = QFile::encodeName(OpenProject.FileName).toStdString();
+    if (file.suffix().compare("lst", Qt::CaseInsensitive) == 0) {
+        OpenProject.DefaultExt = "*.lst";
+        LoadOverview(name);
+        return;
+    }
+    Build(name);
+    if (Scanner.AutoExpand)
+        TVProjectlist->expandAll();
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TFrmMain::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    OpenFile(urls.front().toLocalFile());
 }
 
 // Options and the window.

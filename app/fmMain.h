@@ -112,11 +112,24 @@ public:
     void FindPreviousClick();
     void FindClose();
 
+    /// Opens a file named outside the dialogs (on the command line, or dropped on the window) as
+    /// Open would a project and Load an overview file (*.lst); its folder becomes the current
+    /// directory and the open dialog's file. An error goes to the error box.
+    void OpenFile(const QString& name);
+
     /// Selects `node` in the tree, its ancestors expanded so it shows.
     void SelectNode(const TTreeNode* node);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     using THandler = void (TFrmMain::*)();
+    /// Opens pendingFile_ (OpenFile's handler).
+    void OpenNamedFile();
+    /// Replaces the tree by the overview file `name`.
+    void LoadOverview(const std::string& name);
     void BuildLayout();
     void BuildMenus();
     void BindControls();
@@ -128,6 +141,8 @@ private:
     /// Runs the dialog; on confirmation remembers the file, makes its folder the current
     /// directory and returns its name.
     std::optional<std::string> Execute(TFileDialogState& dialog, bool save);
+    /// Builds the project `name` as one reset of the tree's view.
+    void Build(const std::string& name);
     /// Runs a whole build as one reset of the tree's view.
     void BuildTree(const std::function<void()>& change);
     /// Shows the current-file lines with the selection on the line the scan read last.
@@ -139,5 +154,10 @@ private:
     void FindStep(bool forward, bool includeSelected);
 
     IDialogs& dialogs_;
+    QString pendingFile_;
     QPersistentModelIndex expanded_;
 };
+
+/// Start-up with a command line (the program's name first): the file it names, if any, is
+/// opened as OpenFile does.
+void OpenFromCommandLine(TFrmMain& window, const QStringList& arguments);

@@ -95,12 +95,19 @@ void TScanner::SetSystemUnits(TLines units)
     }
 }
 
+TProjectSettings TScanner::ReadProject(const std::string& fileName) const
+{
+    return IsProjectFile(fileName) ? ReadProjectFile(fileName, ProjectOptions) : TProjectSettings{};
+}
+
 void TScanner::BuildProject(const std::string& fileName)
 {
     // A project file is read before anything changes: an invalid one leaves all as it was.
-    TProjectSettings project;
-    if (IsProjectFile(fileName))
-        project = ReadProjectFile(fileName, ProjectOptions);
+    BuildProject(fileName, ReadProject(fileName));
+}
+
+void TScanner::BuildProject(const std::string& fileName, TProjectSettings project)
+{
     Project = std::move(project);
     scopes_.clear();
     for (const auto* list : {&Project.UnitScopes, &UnitScopes})

@@ -92,6 +92,11 @@ public:
     /// (IsProjectFile) is read first: an invalid one raises its error before anything changes;
     /// its main source is the root and its folders, defines and scopes serve the build.
     void BuildProject(const std::string& fileName);
+    /// BuildProject with the project file already read by ReadProject.
+    void BuildProject(const std::string& fileName, TProjectSettings project);
+    /// The settings of `fileName` when it is a project file (IsProjectFile), else empty ones.
+    /// Throws the project file's errors; changes nothing.
+    TProjectSettings ReadProject(const std::string& fileName) const;
     /// Rebuilds ProjectFileName, the project last built; does nothing before the first build.
     void Rebuild();
     /// Expands one node on the user's request (a double click).

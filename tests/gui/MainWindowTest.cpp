@@ -259,7 +259,8 @@ TEST_F(WindowTest, OpenBuildsTheProjectAndExpandsIt)
 
     ASSERT_EQ(dialogs.OpenAsked.size(), 1u);
     EXPECT_EQ(dialogs.OpenAsked[0].Title, "Delphi project File");
-    EXPECT_EQ(dialogs.OpenAsked[0].Filter, "Delphi Projects|*.DPR|Lazarus Projects|*.lpr");
+    EXPECT_EQ(dialogs.OpenAsked[0].Filter, "Delphi Projects|*.DPR|Lazarus Projects|*.lpr|Delphi Project Files|*.dproj;*.dpk|"
+                                           "Lazarus Project Files|*.lpi;*.lpk");
     EXPECT_EQ(dialogs.OpenAsked[0].DefaultExt, "*.prj");
     EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
     const std::string root = dir / "Demo.dpr";
