@@ -30,6 +30,8 @@ std::string WithExtension(std::string name)
     return name;
 }
 
+bool IsPending(std::string_view text) { return !text.empty() && text.back() == '*'; }
+
 bool IsNameText(std::string_view text)
 {
     if (text.empty())
@@ -273,7 +275,7 @@ void TScanner::AddImplementationUnit(std::string_view name)
 
 bool TScanner::IsSystemUnit(std::string_view name) const
 {
-    return Contains(name, "*") ? systemPending_.count(name) > 0 : systemPlain_.count(name) > 0;
+    return IsPending(name) ? systemPending_.count(name) > 0 : systemPlain_.count(name) > 0;
 }
 
 void TScanner::AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy)
@@ -298,7 +300,7 @@ const TScanner::TNodeRecord* TScanner::RecordOf(const TTreeNode* node) const
 
 bool TScanner::LoadUnitFile(std::string name)
 {
-    if (Contains(name, "*"))
+    if (IsPending(name))
         name.pop_back();
     std::optional<std::string> path = Locator.FindFile(name);
     std::vector<std::string> folders;
@@ -329,7 +331,7 @@ void TScanner::ExpandNode(TTreeNode* node)
 {
     CurrentNode = node;
     CurrentFileName = node->Text();
-    if (!Contains(CurrentFileName, "*"))
+    if (!IsPending(CurrentFileName))
         return;
     CurrentFileName.pop_back();
     if (!Tree.HasReadText(TrimView(CurrentFileName)) && LoadUnitFile(CurrentFileName))
@@ -341,7 +343,11 @@ void TScanner::ScanPendingNodes()
 {
     for (TTreeNode* node = Tree.First(); node; node = Tree.Next(node)) {
         const std::string& text = node->Text();
-        std::string_view shortened(text.data(), text.empty() ? 0 : text.size() - 1);
+        if (!IsPending(text)) {
+            ExpandNode(node); // only makes it current
+            continue;
+        }
+        std::string_view shortened(text.data(), text.size() - 1);
         if (Tree.HasReadText(TrimView(shortened)))
             Tree.SetText(node, std::string(shortened));
         else

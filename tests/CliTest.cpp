@@ -133,6 +133,22 @@ TEST(CliTest, AnInterfaceCycleExitsWithThree)
     EXPECT_EQ(f.dir.Read("cycles.txt"), "cycle through an implementation use: B.pas -> A.pas -> B.pas\n");
 }
 
+TEST(CliTest, AUnitNamingAnotherByAStarlessNameIsNoCycle)
+{
+    // A.pas names A.pasZ in both sections; the repeat keeps its name, so A uses no A.
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    f.dir.Write("proj/Z.dpr", CrLf("program Z;\nuses A;\n"));
+    f.dir.Write("proj/A.pas", CrLf("unit A;\ninterface\nuses A.pasZ;\nimplementation\nuses A.pasZ;\nend.\n"));
+    TRun r = Scan(f.dir, here, "--cycles proj/Z.dpr");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "no cycles\n");
+    r = Scan(f.dir, here, "--used-by A proj/Z.dpr");
+    EXPECT_EQ(r.out, "Z.dpr\tinterface\tnode 1\n");
+    r = Scan(f.dir, here, "--used-by A.pasZ proj/Z.dpr");
+    EXPECT_EQ(r.out, "A.pas\tinterface\tnode 2\nA.pas\timplementation\tnode 3\n");
+}
+
 TEST(CliTest, GraphMLNamesEveryUnitWithItsFolder)
 {
     CliFixture f;
