@@ -1,6 +1,8 @@
 #include "scanner/Scanner.h"
 
+#include "core/Errors.h"
 #include "core/Strings.h"
+#include "scanner/UsesReader.h"
 
 #include <climits>
 
@@ -100,14 +102,18 @@ void TScanner::BuildProject(const std::string& fileName)
 {
     Locator.ClearCache();
     Tree.Clear();
+    Tree.IndexUnitNames(PascalSyntax);
     Resolutions.clear();
     NodeRecords.clear();
+    projectUnitPaths_.clear();
     RootNode = CurrentNode = nullptr;
     ProjectFileName = fileName;
+    Defines = TDefines();
+    TargetDefines(Target.empty() ? DefaultTarget(fileName) : Target, Defines);
+    for (const auto& line : DefineSettings)
+        Defines.AddSetting(line);
     AddProjectRoot();
-    TLines lines;
-    ReadLinesFile(ProjectFileName, lines);
-    CurrentFile.Load(std::move(lines));
+    LoadFile(ProjectFileName);
     ScanCurrentFile();
     if (AutoScan)
         ScanPendingNodes();
@@ -142,9 +148,23 @@ TScanner::TDetails TScanner::DetailsOf(TTreeNode* node)
     if (!node)
         return {-1, "No object found"};
     long index = static_cast<long>(Tree.AbsoluteIndex(node));
-    if (node->Info)
-        return {index, "Unit Name :" + node->Info->GetName()};
-    return {index, "No object found"};
+    if (!node->Info)
+        return {index, "No object found"};
+    std::string message = "Unit Name :" + node->Info->GetName();
+    if (PascalSyntax) {
+        // A unit's node says Name.pas; the file read may be Name.pp or a project's own path.
+        if (std::string file = FileReadFor(node); !file.empty())
+            message += "\nFile :" + file;
+    }
+    return {index, message};
+}
+
+std::string TScanner::FileReadFor(const TTreeNode* node) const
+{
+    const TNodeRecord* record = RecordOf(node);
+    if (!record || record->Resolution < 0)
+        return std::string();
+    return Resolutions[static_cast<std::size_t>(record->Resolution)].Path;
 }
 
 void TScanner::AddProjectRoot()
@@ -173,6 +193,14 @@ long TScanner::UsesKeywordPos(std::string_view line)
 void TScanner::ScanCurrentFile()
 {
     InInterfacePart = true;
+    TLineUsesReader lineRules;
+    TPascalUsesReader pascalTokens;
+    IUsesReader& reader = PascalSyntax ? static_cast<IUsesReader&>(pascalTokens) : lineRules;
+    reader.ReadUses(*this);
+}
+
+void TScanner::ScanLines()
+{
     const std::size_t count = CurrentFile.Lines.size();
     std::size_t position = 0;
     while (position < count) {
@@ -243,6 +271,23 @@ void TScanner::ParseUsesLine(std::string_view line)
     }
 }
 
+std::string TScanner::UnitText(std::string name) const
+{
+    return PascalSyntax ? name + ".pas" : WithExtension(std::move(name));
+}
+
+bool TScanner::IsRead(std::string_view lookupName) const
+{
+    return PascalSyntax ? Tree.HasReadUnit(UnitNameOf(lookupName)) : Tree.HasReadText(lookupName);
+}
+
+void TScanner::AddProjectUnitPath(std::string_view name, std::string_view path)
+{
+    std::string n = Trim(name), p = Trim(path);
+    if (!n.empty() && !p.empty())
+        projectUnitPaths_.try_emplace(std::move(n), std::move(p));
+}
+
 void TScanner::AddFileUnit(std::string_view name)
 {
     std::string n = Trim(name);
@@ -256,7 +301,7 @@ void TScanner::AddInterfaceUnit(std::string_view name)
     std::string n = Trim(name);
     if (n.empty())
         return;
-    AddUnitNode(WithExtension(std::move(n)) + "*", TUnitKind::ukInterface);
+    AddUnitNode(UnitText(std::move(n)) + "*", TUnitKind::ukInterface);
 }
 
 void TScanner::AddImplementationUnit(std::string_view name)
@@ -264,10 +309,11 @@ void TScanner::AddImplementationUnit(std::string_view name)
     std::string n = Trim(name);
     if (n.empty())
         return;
-    std::string plain = WithExtension(std::move(n));
+    std::string plain = UnitText(std::move(n));
     std::string pending = plain + "*";
     // Already in the tree, read or still pending: add it without the mark, never read from here.
-    if (Tree.HasText(plain) || Tree.HasText(pending))
+    bool known = PascalSyntax ? Tree.HasUnit(UnitNameOf(plain)) : Tree.HasText(plain) || Tree.HasText(pending);
+    if (known)
         AddUnitNode(plain, TUnitKind::ukImplementation, true);
     else
         AddUnitNode(pending, TUnitKind::ukImplementation);
@@ -298,20 +344,78 @@ const TScanner::TNodeRecord* TScanner::RecordOf(const TTreeNode* node) const
     return record.Info == node->Info ? &record : nullptr;
 }
 
-bool TScanner::LoadUnitFile(std::string name)
+namespace {
+
+bool EndsWithUpper(std::string_view text, std::string_view upperEnd)
 {
-    if (IsPending(name))
-        name.pop_back();
-    std::optional<std::string> path = Locator.FindFile(name);
-    std::vector<std::string> folders;
+    return text.size() > upperEnd.size() && ContainsUpper(text.substr(text.size() - upperEnd.size()), upperEnd);
+}
+
+/// The file names a unit's text may stand for in the Pascal syntax, in the order tried: a
+/// text ending in ".pas" is also looked for as .pp and .p; ".pas" added to a quoted "X.pp" is
+/// dropped; another name is looked for as written.
+std::vector<std::string> PascalCandidates(const std::string& name)
+{
+    if (!EndsWithUpper(name, ".PAS"))
+        return {name};
+    std::string base = name.substr(0, name.size() - 4);
+    if (EndsWithUpper(base, ".PP") || EndsWithUpper(base, ".P"))
+        return {base};
+    return {name, base + ".pp", base + ".p"};
+}
+
+} // namespace
+
+std::optional<std::string> TScanner::LocateUnit(const std::string& name, std::vector<std::string>& folders)
+{
+    if (!PascalSyntax) {
+        std::optional<std::string> path = Locator.FindFile(name);
+        if (!path) {
+            // The last matching folder wins: every match would load again.
+            for (const auto& entry : SearchPaths)
+                if (auto found = Locator.FindFile(entry + "\\" + name)) {
+                    path = std::move(found);
+                    folders.push_back(entry);
+                }
+        }
+        return path;
+    }
+    std::vector<std::string> candidates;
+    if (auto mapped = projectUnitPaths_.find(UnitNameOf(name)); mapped != projectUnitPaths_.end())
+        candidates = {mapped->second};
+    else
+        candidates = PascalCandidates(name);
+    auto firstIn = [&](const std::string* folder) -> std::optional<std::string> {
+        for (const auto& c : candidates)
+            if (auto found = Locator.FindFile(folder ? *folder + "\\" + c : c))
+                return found;
+        return std::nullopt;
+    };
+    std::optional<std::string> path = firstIn(nullptr);
     if (!path) {
-        // The last matching folder wins: every match would load again.
         for (const auto& entry : SearchPaths)
-            if (auto found = Locator.FindFile(entry + "\\" + name)) {
+            if (auto found = firstIn(&entry)) {
                 path = std::move(found);
                 folders.push_back(entry);
             }
     }
+    return path;
+}
+
+void TScanner::LoadFile(const std::string& path)
+{
+    std::string bytes = ReadFileBytes(path);
+    TLines lines = SplitLines(bytes);
+    CurrentFile.Load(std::move(lines), std::move(bytes));
+    CurrentFilePath = path;
+}
+
+bool TScanner::LoadUnitFile(std::string name)
+{
+    if (IsPending(name))
+        name.pop_back();
+    std::vector<std::string> folders;
+    std::optional<std::string> path = LocateUnit(name, folders);
     if (RecordOf(CurrentNode)) {
         NodeRecords[CurrentNode->Serial()].Resolution = static_cast<std::int32_t>(Resolutions.size());
         Resolutions.push_back({name, path ? *path : std::string(), std::move(folders)});
@@ -321,9 +425,43 @@ bool TScanner::LoadUnitFile(std::string name)
             OnStatus("Can't load file : " + name);
         return false;
     }
-    TLines lines;
-    ReadLinesFile(*path, lines);
-    CurrentFile.Load(std::move(lines));
+    LoadFile(*path);
+    return true;
+}
+
+bool TScanner::FindIncludeFile(std::string_view name, const std::string& includer, std::string& path,
+                               std::string& bytes)
+{
+    std::string n(name);
+    if (n.empty())
+        return false;
+    auto folderOf = [](const std::string& file) {
+        std::string f = WithSlashes(file);
+        std::size_t cut = f.rfind('/');
+        return cut == std::string::npos ? std::string() : f.substr(0, cut == 0 ? 1 : cut);
+    };
+    auto join = [](const std::string& folder, const std::string& file) {
+        return folder.empty() ? file : folder + "/" + file;
+    };
+    std::optional<std::string> found;
+    std::string wanted = WithSlashes(n);
+    if (!wanted.empty() && wanted.front() == '/') {
+        found = Locator.FindFile(wanted);
+    } else {
+        found = Locator.FindFile(join(folderOf(includer), wanted));
+        if (!found)
+            found = Locator.FindFile(join(folderOf(ProjectFileName), wanted));
+        for (std::size_t i = 0; !found && i < SearchPaths.size(); ++i)
+            found = Locator.FindFile(SearchPaths[i] + "\\" + n);
+    }
+    if (!found)
+        return false;
+    try {
+        bytes = ReadFileBytes(*found);
+    } catch (const TQmError&) {
+        return false;
+    }
+    path = *found;
     return true;
 }
 
@@ -334,7 +472,7 @@ void TScanner::ExpandNode(TTreeNode* node)
     if (!IsPending(CurrentFileName))
         return;
     CurrentFileName.pop_back();
-    if (!Tree.HasReadText(TrimView(CurrentFileName)) && LoadUnitFile(CurrentFileName))
+    if (!IsRead(TrimView(CurrentFileName)) && LoadUnitFile(CurrentFileName))
         ScanCurrentFile();
     Tree.SetText(node, CurrentFileName);
 }
@@ -348,7 +486,7 @@ void TScanner::ScanPendingNodes()
             continue;
         }
         std::string_view shortened(text.data(), text.size() - 1);
-        if (Tree.HasReadText(TrimView(shortened)))
+        if (IsRead(TrimView(shortened)))
             Tree.SetText(node, std::string(shortened));
         else
             ExpandNode(node);
