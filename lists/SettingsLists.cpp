@@ -26,9 +26,20 @@ void ReadSettingsFile(const std::string& name, TLines& list)
     list = SplitLines(bytes);
 }
 
+void ReadOptionalSettingsFile(const std::string& name, TLines& list)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(SettingsFilePath("", name), ec)) {
+        list.clear();
+        return;
+    }
+    ReadSettingsFile(name, list);
+}
+
 void StartSession(TScanner& scanner, const std::function<void(const std::string&)>& onError)
 {
     scanner.HideSystemUnits = scanner.AutoScan = scanner.AutoExpand = true;
+    scanner.PascalSyntax = false;
     TLines units;
     try {
         ReadSettingsFile(kSystemUnitsFile, units);
@@ -39,6 +50,12 @@ void StartSession(TScanner& scanner, const std::function<void(const std::string&
     scanner.SearchPaths.clear();
     try {
         ReadSettingsFile(kSearchPathsFile, scanner.SearchPaths);
+    } catch (const TQmError& e) {
+        onError(e.what());
+    }
+    scanner.DefineSettings.clear();
+    try {
+        ReadOptionalSettingsFile(kDefinesFile, scanner.DefineSettings);
     } catch (const TQmError& e) {
         onError(e.what());
     }
