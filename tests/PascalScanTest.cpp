@@ -98,11 +98,14 @@ TEST(PascalScanTest, FreePascalStyleProjectWholeTree)
     EXPECT_EQ(f.scanner.DetailsOf(const_cast<TTreeNode*>(options)).Message,
               "Unit Name :Options.pas*\nFile :" + std::filesystem::canonical(f.dir.Path()).string() + "/options.pp");
     // The current-file list shows the lines of the file read last.
-    EXPECT_EQ(f.scanner.CurrentFile.Lines.front(), "unit dbgdump;");
+    EXPECT_EQ(f.scanner.CurrentFile.Lines.front(), "unit cpuinfo;");
 
-    // The line rules on the same files see no indented clause.
+    // The line rules on the same files: both {$ifdef} branches, no indented clause, no .pp file.
+    f.status.clear();
     f.scanner.PascalSyntax = false;
-    EXPECT_EQ(f.Build("demo.lpr"), "demo.lpr [1]\n\tstrutils.pas [4]\n\t\twrongone.pas [4]\n\toptions.pas [4]\n");
+    EXPECT_EQ(f.Build("demo.lpr"), "demo.lpr [1]\n\tcthreads.pas [4]\n\twindows.pas [4]\n\tglobals.pas [4]\n"
+                                   "\tlib\\StrUtils.pas [3]\n\t\tdbgdump.pas [4]\n\toptions.pas [4]\n");
+    EXPECT_EQ(f.status.back(), "Can't load file : options.pas");
 }
 
 TEST(PascalScanTest, UnitsAreToldApartByNameInAnyLetterCase)
