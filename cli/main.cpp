@@ -2,6 +2,7 @@
 // an overview file, JSON, a Graphviz digraph or GraphML, or answers a question about its units.
 #include "analysis/AnalysisText.h"
 #include "analysis/Cycles.h"
+#include "analysis/GraphExport.h"
 #include "analysis/GraphML.h"
 #include "analysis/ResolutionReport.h"
 #include "analysis/UnitGraph.h"
@@ -273,7 +274,7 @@ int main(int argc, char** argv)
                 sink(ChainText(graph, WhyLinked(graph, u), u) + "\n");
             }
         } else if (o.format == "json") {
-            sink(TreeJson(scanner.Tree));
+            sink(TreeJson(scanner.Tree, JsonFiles(scanner)));
         } else if (o.format == "dot") {
             sink(TreeDot(scanner.Tree));
         } else if (file) {

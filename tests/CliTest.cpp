@@ -165,6 +165,48 @@ TEST(CliTest, GraphMLNamesEveryUnitWithItsFolder)
               std::string::npos);
 }
 
+TEST(CliTest, PascalSyntaxTakesDefinesAndNamesTheFilesRead)
+{
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    f.dir.Write("defines.dat", "FROMFILE\r\n");
+    f.dir.Write("two.dat", "..\\lib\r\n..\\lib2\r\n");
+    f.dir.Write("proj/App.lpr", CrLf("program App;\n  uses\n    {$ifdef FROMFILE} Filed, {$endif}\n"
+                                     "    {$ifdef DEMO} Extra, {$endif}\n    Opts;\nbegin\nend.\n"));
+    f.dir.Write("proj/Extra.pas", CrLf("unit Extra;\n"));
+    f.dir.Write("lib/opts.pp", CrLf("unit Opts;\n"));
+    f.dir.Write("lib2/OPTS.pp", CrLf("unit Opts;\n"));
+    const std::string root = (f.dir.Path() / "proj" / "App.lpr").string();
+    const std::string lib2 = std::filesystem::canonical(f.dir.Path() / "lib2").string();
+
+    TRun r = Scan(f.dir, here, "--syntax pascal --paths two.dat -d DEMO proj/App.lpr");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, root + "\r\n\tFiled.pas\r\n\tExtra.pas\r\n\tOpts.pas\r\n");
+    EXPECT_EQ(r.err, "Can't load file : Filed.pas\n");
+    // The line rules see no indented clause; other defines leave Extra out.
+    EXPECT_EQ(Scan(f.dir, here, "proj/App.lpr").out, root + "\r\n");
+    EXPECT_EQ(Scan(f.dir, here, "--syntax pascal --defines none.dat proj/App.lpr").out, root + "\r\n\tOpts.pas\r\n");
+    EXPECT_EQ(Scan(f.dir, here, "--syntax pascal --defines none.dat proj/App.lpr").err, "Cannot open file none.dat.\n");
+
+    // The exports and the report name the .pp file under the node Opts.pas.
+    r = Scan(f.dir, here, "--syntax pascal --paths two.dat -d DEMO --format json proj/App.lpr");
+    EXPECT_NE(r.out.find("{\"text\": \"Opts.pas\", \"icon\": 4, \"file\": \"" + lib2 + "/OPTS.pp\", \"children\": []}"),
+              std::string::npos) << r.out;
+    r = Scan(f.dir, here, "--syntax pascal --paths two.dat --format graphml proj/App.lpr");
+    EXPECT_NE(r.out.find("<data key=\"folder\">" + lib2 + "</data><data key=\"file\">" + lib2 + "/OPTS.pp</data>"),
+              std::string::npos) << r.out;
+    r = Scan(f.dir, here, "--syntax pascal --paths two.dat --report proj/App.lpr");
+    EXPECT_EQ(r.out, "not found: Filed.pas\n  named by App.lpr (interface, node 1)\n"
+                     "in more than one search folder: Opts.pas\n  ..\\lib\n  ..\\lib2 (read OPTS.pp)\n");
+
+    for (const char* bad : {"--syntax tokens proj/App.lpr", "--target pdp11 proj/App.lpr", "-d", "--defines"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Scan(f.dir, here, bad).status, 2);
+    }
+    EXPECT_NE(Scan(f.dir, here, "--help").out.find("fpc-linux-x86_64, fpc-win64, delphi-win32, delphi-win64, none"),
+              std::string::npos);
+}
+
 TEST(CliTest, VersionComesFromTheProgramsOwnRecord)
 {
     CliFixture f;

@@ -77,7 +77,7 @@ TEST(PascalScanTest, FreePascalStyleProjectWholeTree)
     f.File("units/dbgdump.pas", "unit dbgdump;\ninterface\nimplementation\nend.\n");
     f.File("units/nolog.pas", "unit nolog;\ninterface\nuses never;\nimplementation\nend.\n");
     f.File("units/slowmath.pas", "unit slowmath;\ninterface\nuses never;\nimplementation\nend.\n");
-    EXPECT_EQ(f.Build("demo.lpr"), "demo.lpr [1]\n"
+    ASSERT_EQ(f.Build("demo.lpr"), "demo.lpr [1]\n"
                                    "\tcthreads.pas [4]\n"
                                    "\tglobals.pas [4]\n"
                                    "\t\tlogger.pas [4]\n"
@@ -170,7 +170,8 @@ TEST(PascalScanTest, IncludeFilesBesideTheIncluderThenTheProjectThenTheSearchFol
     std::filesystem::create_directories(f.dir.Path() / "inc2" / "folder.inc");
     f.scanner.AutoScan = false;
     f.Build("Demo.dpr");
-    f.scanner.ExpandByUser(f.scanner.Tree.TopLevel()[0]->Children()[0]);
+    ASSERT_EQ(f.scanner.RootNode->Children().size(), 1u);
+    f.scanner.ExpandByUser(f.scanner.RootNode->Children()[0]);
     std::string expected = "Demo.dpr [1]\n\tsrc\\Sub.pas [3]\n\t\tFromNear.pas* [4]\n\t\tFromProject.pas* [4]\n"
                            "\t\tFromInc1.pas* [4]\n\t\tFromNear.pas* [4]\n";
     if (rootReads)
@@ -201,6 +202,7 @@ TEST(PascalScanTest, EveryFileStartsFromTheBuildsDefines)
                                         "\tB.pas [4]\n\t\tListed.pas* [4]\n\t\tWin.pas* [4]\n");
     f.scanner.Target = "fpc-linux-x86_64";
     f.Build("Demo.dpr");
+    ASSERT_EQ(f.scanner.RootNode->Children().size(), 2u);
     f.scanner.ExpandByUser(f.scanner.RootNode->Children()[1]);
     EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tA.pas* [4]\n\tB.pas [4]\n\t\tListed.pas* [4]\n\t\tNoWin.pas* [4]\n");
 }
