@@ -134,9 +134,12 @@ void TFrmMain::BuildMenus()
     AutoScan1 = check(action(Options1, "AutoScan1", "AutoScan"));
     AutoExpandResults1 = check(action(Options1, "AutoExpandResults1", "Auto Expand Results"));
     HideSystemUnits1 = check(action(Options1, "HideSystemUnits1", "Hide System Units"));
+    PascalSyntax1 = action(Options1, "PascalSyntax1", "Pascal Syntax");
+    PascalSyntax1->setCheckable(true);
     N3 = separator(Options1, "N3");
     AddtoSystemUnits1 = action(Options1, "AddtoSystemUnits1", "Edit System Units");
     EditPath1 = action(Options1, "EditPath1", "Edit Paths");
+    EditDefines1 = action(Options1, "EditDefines1", "Edit Defines");
 
     Analysis1 = menuBar()->addMenu("Analysis");
     Analysis1->setObjectName("Analysis1");
@@ -306,8 +309,10 @@ void TFrmMain::BindControls()
     Bind(AutoScan1, &QAction::triggered, &TFrmMain::AutoScan1Click);
     Bind(AutoExpandResults1, &QAction::triggered, &TFrmMain::AutoExpandResults1Click);
     Bind(HideSystemUnits1, &QAction::triggered, &TFrmMain::HideSystemUnits1Click);
+    Bind(PascalSyntax1, &QAction::triggered, &TFrmMain::PascalSyntax1Click);
     Bind(AddtoSystemUnits1, &QAction::triggered, &TFrmMain::AddToSystemUnits1Click);
     Bind(EditPath1, &QAction::triggered, &TFrmMain::EditPath1Click);
+    Bind(EditDefines1, &QAction::triggered, &TFrmMain::EditDefines1Click);
     Bind(About1, &QAction::triggered, &TFrmMain::About1Click);
     Bind(Legand1, &QAction::triggered, &TFrmMain::Legand1Click);
     Bind(ShowFile1, &QAction::triggered, &TFrmMain::ShowFile1Click);
@@ -433,6 +438,7 @@ void TFrmMain::FormCreate()
     AutoScan1->setChecked(Scanner.AutoScan);
     AutoExpandResults1->setChecked(Scanner.AutoExpand);
     HideSystemUnits1->setChecked(Scanner.HideSystemUnits);
+    PascalSyntax1->setChecked(Scanner.PascalSyntax);
     const QList<QIcon>& icons = TreeModel->Icons();
     ImgLegandForm->setPixmap(icons.value(3).pixmap(16, 12));
     ImgLegandInterunit->setPixmap(icons.value(4).pixmap(16, 12));
@@ -586,6 +592,12 @@ void TFrmMain::HideSystemUnits1Click()
     HideSystemUnits1->setChecked(Scanner.HideSystemUnits);
 }
 
+void TFrmMain::PascalSyntax1Click()
+{
+    Scanner.PascalSyntax = !Scanner.PascalSyntax;
+    PascalSyntax1->setChecked(Scanner.PascalSyntax);
+}
+
 void TFrmMain::Legand1Click()
 {
     PnlLegand->setHidden(!PnlLegand->isHidden());
@@ -601,6 +613,8 @@ void TFrmMain::Exit1Click() { close(); }
 void TFrmMain::AddToSystemUnits1Click() { OpenListEditor(TEditedList::SystemUnits); }
 
 void TFrmMain::EditPath1Click() { OpenListEditor(TEditedList::SearchPaths); }
+
+void TFrmMain::EditDefines1Click() { OpenListEditor(TEditedList::Defines); }
 
 void TFrmMain::OpenListEditor(TEditedList list)
 {

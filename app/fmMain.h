@@ -43,7 +43,8 @@ public:
     // The controls, by their names in the layout.
     QMenu *File1, *Options1, *Help1, *PopTreeMenu;
     QAction *OpenprojectFile1, *BuildProjectOverView1, *N1, *SaveProjectOverview1, *LoadProjectOverview1, *N2, *Exit1;
-    QAction *AutoScan1, *AutoExpandResults1, *HideSystemUnits1, *N3, *AddtoSystemUnits1, *EditPath1;
+    QAction *AutoScan1, *AutoExpandResults1, *HideSystemUnits1, *PascalSyntax1, *N3, *AddtoSystemUnits1, *EditPath1,
+        *EditDefines1;
     QAction *About1, *Legand1;
     QAction *ShowFile1, *ShowDetails1;
     QMenu* Analysis1;
@@ -92,8 +93,10 @@ public:
     void AutoScan1Click();
     void AutoExpandResults1Click();
     void HideSystemUnits1Click();
+    void PascalSyntax1Click();
     void AddToSystemUnits1Click();
     void EditPath1Click();
+    void EditDefines1Click();
     void About1Click();
     void Legand1Click();
     void ShowFile1Click();

@@ -2,6 +2,7 @@
 // an overview file, JSON, a Graphviz digraph or GraphML, or answers a question about its units.
 #include "analysis/AnalysisText.h"
 #include "analysis/Cycles.h"
+#include "analysis/GraphExport.h"
 #include "analysis/GraphML.h"
 #include "analysis/ResolutionReport.h"
 #include "analysis/UnitGraph.h"
@@ -28,8 +29,9 @@ namespace {
 const char* kUsage =
     "usage: quillmont-scan [--sysunits FILE] [--paths FILE] [--show-system-units]\n"
     "                      [--no-auto-scan] [--format overview|json|dot|graphml] [-o OUT]\n"
-    "                      [--build-mode NAME] [--config NAME] [--platform NAME]\n"
-    "                      [--lazarus-dir DIR] [--unit-scope NAME]... PROJECT\n"
+    "                      [--syntax lines|pascal] [--target NAME] [--defines FILE]\n"
+    "                      [-d NAME[=VALUE]]... [--build-mode NAME] [--config NAME]\n"
+    "                      [--platform NAME] [--lazarus-dir DIR] [--unit-scope NAME]... PROJECT\n"
     "       quillmont-scan [options] --used-by UNIT | --why UNIT | --cycles | --report PROJECT\n"
     "       quillmont-scan --help | --version\n";
 
@@ -55,6 +57,22 @@ const char* kHelp =
     "  --unit-scope NAME     a unit scope name (repeatable): a unit not found as named is\n"
     "                        looked for as NAME.Unit (Forms as Vcl.Forms)\n"
     "  --version             print the program's version\n"
+    "\n"
+    "  --syntax S            how a file's uses clauses are read: lines (default) takes a\n"
+    "                        clause that starts with \"uses \" in column one and runs to the\n"
+    "                        line holding a semicolon; pascal reads the file as Pascal\n"
+    "                        tokens: comments skipped, clauses anywhere, {$IFDEF}/{$IF}\n"
+    "                        evaluated, include files ({$I name}) read in place, units\n"
+    "                        matched by name in any letter case and looked for as\n"
+    "                        Name.pas, Name.pp, Name.p; the project's Name in 'path'\n"
+    "                        entries say where unit Name is for the whole build\n"
+    "  --target NAME         pascal syntax: the compiler whose symbols are predefined\n"
+    "                        (default delphi-win32 for a .dpr or .dpk project,\n"
+    "                        fpc-linux-x86_64 for any other), one of:\n"
+    "                        %TARGETS%\n"
+    "  --defines FILE        pascal syntax: more symbols, NAME or NAME=VALUE a line\n"
+    "                        (default defines.dat; none when it does not exist)\n"
+    "  -d NAME[=VALUE]       pascal syntax: one more symbol (repeatable)\n"
     "\n"
     "In place of the tree, one of:\n"
     "  --used-by UNIT        every file naming UNIT in a uses clause: file, section, node\n"
@@ -90,7 +108,20 @@ struct Options {
     std::string project;
     TProjectOptions projectOptions;
     std::vector<std::string> unitScopes;
+    bool pascal = false;
+    std::string target;
+    std::string defines = kDefinesFile;
+    bool definesGiven = false;
+    std::vector<std::string> symbols;
 };
+
+std::string TargetList()
+{
+    std::string out;
+    for (const auto& t : TargetNames())
+        out += (out.empty() ? "" : ", ") + t;
+    return out;
+}
 
 int Usage(const std::string& problem)
 {
@@ -118,7 +149,9 @@ int main(int argc, char** argv)
             return true;
         };
         if (a == "--help" || a == "-h") {
-            std::cout << kUsage << "\n" << kHelp;
+            std::string help = kHelp;
+            help.replace(help.find("%TARGETS%"), 9, TargetList());
+            std::cout << kUsage << "\n" << help;
             return 0;
         } else if (a == "--version") {
             // The version text ends in a blank after " (DEBUG)"; a line of its own needs none.
@@ -158,6 +191,26 @@ int main(int argc, char** argv)
             std::string scope;
             if (!value(scope)) return Usage("--unit-scope needs a name");
             o.unitScopes.push_back(scope);
+        } else if (a == "--syntax") {
+            std::string syntax;
+            if (!value(syntax) || (syntax != "lines" && syntax != "pascal"))
+                return Usage("--syntax needs lines or pascal");
+            o.pascal = syntax == "pascal";
+        } else if (a == "--target") {
+            if (!value(o.target)) return Usage("--target needs a name");
+            bool known = false;
+            for (const auto& t : TargetNames())
+                known = known || t == o.target;
+            if (!known)
+                return Usage("unknown target " + o.target + " (known: " + TargetList() + ")");
+        } else if (a == "--defines") {
+            if (!value(o.defines)) return Usage("--defines needs a file");
+            o.definesGiven = true;
+        } else if (a == "-d" || (a.size() > 2 && a.rfind("-d", 0) == 0 && a[2] != '-')) {
+            std::string symbol = a.size() > 2 ? a.substr(2) : std::string();
+            if (symbol.empty() && !value(symbol))
+                return Usage("-d needs a symbol");
+            o.symbols.push_back(symbol);
         } else if (a == "-o") {
             if (!value(o.out)) return Usage("-o needs a file");
         } else if (a.size() > 1 && a[0] == '-') {
@@ -187,14 +240,29 @@ int main(int argc, char** argv)
     } catch (const TQmError& e) {
         ReportError(e.what());
     }
+    try {
+        if (o.definesGiven)
+            ReadSettingsFile(o.defines, scanner.DefineSettings);
+        else
+            ReadOptionalSettingsFile(o.defines, scanner.DefineSettings);
+    } catch (const TQmError& e) {
+        ReportError(e.what());
+    }
+    scanner.DefineSettings.insert(scanner.DefineSettings.end(), o.symbols.begin(), o.symbols.end());
+    scanner.PascalSyntax = o.pascal;
+    scanner.Target = o.target;
     std::error_code ec;
     scanner.ProjectOptions = o.projectOptions;
     if (!scanner.ProjectOptions.LazarusDir.empty())
         scanner.ProjectOptions.LazarusDir = fs::absolute(scanner.ProjectOptions.LazarusDir, ec).lexically_normal().string();
-    ReadOptionalSettingsFile(kPackagesFile, scanner.ProjectOptions.PackageFolders);
+    try {
+        ReadOptionalNameList(kPackagesFile, scanner.ProjectOptions.PackageFolders);
+        ReadOptionalNameList(kScopesFile, scanner.UnitScopes);
+    } catch (const TQmError& e) {
+        ReportError(e.what());
+    }
     for (auto& folder : scanner.ProjectOptions.PackageFolders)
         folder = fs::absolute(folder, ec).lexically_normal().string();
-    ReadOptionalSettingsFile(kScopesFile, scanner.UnitScopes);
     scanner.UnitScopes.insert(scanner.UnitScopes.end(), o.unitScopes.begin(), o.unitScopes.end());
     scanner.StartDirectory = fs::current_path(ec).string();
     scanner.HideSystemUnits = !o.showSystemUnits;
@@ -253,7 +321,7 @@ int main(int argc, char** argv)
                 sink(ChainText(graph, WhyLinked(graph, u), u) + "\n");
             }
         } else if (o.format == "json") {
-            sink(TreeJson(scanner.Tree));
+            sink(TreeJson(scanner.Tree, JsonFiles(scanner)));
         } else if (o.format == "dot") {
             sink(TreeDot(scanner.Tree));
         } else if (file) {

@@ -27,16 +27,22 @@ void ReadSettingsFile(const std::string& name, TLines& list)
     list = SplitLines(bytes);
 }
 
-void ReadOptionalSettingsFile(const std::string& name, std::vector<std::string>& list)
+void ReadOptionalSettingsFile(const std::string& name, TLines& list)
 {
-    list.clear();
-    std::string bytes;
-    try {
-        bytes = ReadFileBytes(SettingsFilePath("", name));
-    } catch (const TQmError&) {
+    std::error_code ec;
+    if (!std::filesystem::exists(SettingsFilePath("", name), ec)) {
+        list.clear();
         return;
     }
-    for (const auto& line : SplitLines(bytes))
+    ReadSettingsFile(name, list);
+}
+
+void ReadOptionalNameList(const std::string& name, TLines& list)
+{
+    TLines lines;
+    ReadOptionalSettingsFile(name, lines);
+    list.clear();
+    for (const auto& line : lines)
         if (std::string entry = Trim(line); !entry.empty())
             list.push_back(std::move(entry));
 }
@@ -44,6 +50,7 @@ void ReadOptionalSettingsFile(const std::string& name, std::vector<std::string>&
 void StartSession(TScanner& scanner, const std::function<void(const std::string&)>& onError)
 {
     scanner.HideSystemUnits = scanner.AutoScan = scanner.AutoExpand = true;
+    scanner.PascalSyntax = false;
     TLines units;
     try {
         ReadSettingsFile(kSystemUnitsFile, units);
@@ -57,11 +64,24 @@ void StartSession(TScanner& scanner, const std::function<void(const std::string&
     } catch (const TQmError& e) {
         onError(e.what());
     }
-    ReadOptionalSettingsFile(kPackagesFile, scanner.ProjectOptions.PackageFolders);
+    scanner.DefineSettings.clear();
+    try {
+        ReadOptionalSettingsFile(kDefinesFile, scanner.DefineSettings);
+    } catch (const TQmError& e) {
+        onError(e.what());
+    }
+    auto names = [&](const char* file, TLines& into) {
+        try {
+            ReadOptionalNameList(file, into);
+        } catch (const TQmError& e) {
+            onError(e.what());
+        }
+    };
+    names(kPackagesFile, scanner.ProjectOptions.PackageFolders);
     // The folders mean what they meant where the settings are, wherever a build runs.
     for (auto& folder : scanner.ProjectOptions.PackageFolders)
         folder = std::filesystem::absolute(folder).lexically_normal().string();
-    ReadOptionalSettingsFile(kScopesFile, scanner.UnitScopes);
+    names(kScopesFile, scanner.UnitScopes);
     std::error_code ec;
     scanner.StartDirectory = std::filesystem::current_path(ec).string();
 }

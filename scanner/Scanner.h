@@ -2,12 +2,15 @@
 #include "core/FileLocator.h"
 #include "core/TextLines.h"
 #include "projects/ProjectSettings.h"
+#include "pascal/PascalReader.h"
 #include "scanner/LineBuffer.h"
 #include "scanner/UnitInfo.h"
 #include "scanner/UnitTree.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +24,10 @@ public:
     bool AutoScan = true;
     bool AutoExpand = true;
     bool HideSystemUnits = true;
+    /// Off at start: files are read by the line rules. On: as Pascal tokens (comments,
+    /// conditional compilation, include files), and units are told apart by their names.
+    /// Read when a build starts.
+    bool PascalSyntax = false;
 
     /// Folders searched for unit files, in order; each entry used exactly as stored.
     TLines SearchPaths;
@@ -34,11 +41,22 @@ public:
     TProjectOptions ProjectOptions;
     /// What the project file of the last build said; empty settings for a plain source.
     TProjectSettings Project;
+    /// The defines of the Pascal syntax, one "NAME" or "NAME=VALUE" an entry (defines.dat,
+    /// then any given on the command line).
+    TLines DefineSettings;
+    /// The target whose predefined symbols a build starts from; empty for the project's
+    /// default (DefaultTarget of its file name).
+    std::string Target;
+    /// The build's defines: the target's symbols, then DefineSettings. Set by BuildProject;
+    /// every file read starts from them.
+    TDefines Defines;
 
     /// The project last built; empty until the first build.
     std::string ProjectFileName;
     /// The file being scanned, as named in the tree (recorded as FoundIn of each unit).
     std::string CurrentFileName;
+    /// The file whose bytes CurrentFile holds, as it was opened.
+    std::string CurrentFilePath;
     TTreeNode* RootNode = nullptr;
     /// The node under which found units are added.
     TTreeNode* CurrentNode = nullptr;
@@ -110,13 +128,17 @@ public:
         std::string Message;
     };
     TDetails DetailsOf(TTreeNode* node);
+    /// The file read for `node` in the last build (the last lookup of its name), or empty.
+    std::string FileReadFor(const TTreeNode* node) const;
 
     // The steps of a build, usable one by one.
     /// Adds the root node (icon 1) for ProjectFileName and makes it current.
     void AddProjectRoot();
-    /// Scans the lines of CurrentFile from the top, each line once, adding the units of its
-    /// uses clauses under CurrentNode.
+    /// Reads the file in CurrentFile from the top, adding the units of its uses clauses under
+    /// CurrentNode: by the line rules (ScanLines), or as Pascal tokens when PascalSyntax is on.
     void ScanCurrentFile();
+    /// The line rules: scans the lines of CurrentFile from the top, each line once.
+    void ScanLines();
     /// Moves the selection one line down and returns the new index, or returns -1 at the end.
     long SelectNextLine();
     /// 1 when `line` starts a uses clause ("uses " in column 1, or the four letters alone,
@@ -131,6 +153,15 @@ public:
     void AddFileUnit(std::string_view name);
     void AddInterfaceUnit(std::string_view name);
     void AddImplementationUnit(std::string_view name);
+    /// AddInterfaceUnit while InInterfacePart, else AddImplementationUnit.
+    void AddSectionUnit(std::string_view name);
+    /// Pascal syntax: the project's entry `name in 'path'`; for the rest of the build a unit
+    /// of that name (letter case ignored) is read from `path` and no other file.
+    void AddProjectUnitPath(std::string_view name, std::string_view path);
+    /// Pascal syntax: finds an include file named in the file `includer`: beside it, then in
+    /// the project's folder, then in each search folder (the first found wins). False when no
+    /// regular file is found or it cannot be read.
+    bool FindIncludeFile(std::string_view name, const std::string& includer, std::string& path, std::string& bytes);
     /// Adds a unit node under CurrentNode with the icon of `kind` and records it, unless it is
     /// a hidden system unit. `repeatCopy` marks an unmarked implementation repeat.
     void AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy = false);
@@ -150,10 +181,17 @@ public:
     void ScanPendingNodes();
 
 private:
-    void AddSectionUnit(std::string_view name);
-    /// The file of `name`: as named, else in the search folders and then the project's
-    /// folders, the last match winning; `folders` gets every folder entry that holds it.
-    std::optional<std::string> FindUnitFile(const std::string& name, std::vector<std::string>& folders);
+    /// The unit text of a name: the line rules add ".pas" unless the name holds ".PAS"; in the
+    /// Pascal syntax a name is an identifier and always gets it.
+    std::string UnitText(std::string name) const;
+    /// True when a node for the unit of `lookupName` (a node text without its mark, trimmed)
+    /// counts as read: the same text (line rules), the same unit name (Pascal syntax).
+    bool IsRead(std::string_view lookupName) const;
+    /// The file of a unit as the locator finds it: `name` as named, else in each search folder
+    /// and then each of the project's unit folders, the last match winning; in the Pascal syntax each place is tried for .pas, .pp and .p.
+    std::optional<std::string> LocateUnit(const std::string& name, std::vector<std::string>& folders);
+    /// Loads a file into CurrentFile (lines and bytes).
+    void LoadFile(const std::string& path);
     /// Hashes and compares names as upper-cased (letters a to z only), without a copy.
     struct TUpperHash {
         using is_transparent = void;
@@ -168,6 +206,9 @@ private:
     std::vector<std::string> scopes_;
     /// Upper-cased entries + ".PAS" and + ".PAS*": the names IsSystemUnit matches.
     TUpperSet systemPlain_, systemPending_;
+    /// Pascal syntax: the project's `Name in 'path'` entries, unit name to path.
+    std::unordered_map<std::string, std::string, unit_tree_detail::FoldedHash, unit_tree_detail::FoldedEqual>
+        projectUnitPaths_;
 };
 
 /// `name` without its Pascal comments ({...}, (*...*), // to the end), trimmed. A comment

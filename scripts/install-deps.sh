@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every system package the build, the tests and the tools need.
 # Safe to run again: packages already present are skipped.
+#   --compare  also the Free Pascal compiler and the Pascal sources that
+#              scripts/compare-with-fpc.sh measures the Pascal syntax against
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,12 @@ packages=(
   xvfb xauth graphviz hyperfine
   libpugixml-dev
 )
+for arg in "$@"; do
+  case $arg in
+    --compare) packages+=(fp-compiler fpc-source lazarus-src) ;;
+    *) echo "usage: $0 [--compare]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

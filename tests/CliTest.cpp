@@ -133,6 +133,22 @@ TEST(CliTest, AnInterfaceCycleExitsWithThree)
     EXPECT_EQ(f.dir.Read("cycles.txt"), "cycle through an implementation use: B.pas -> A.pas -> B.pas\n");
 }
 
+TEST(CliTest, AUnitNamingAnotherByAStarlessNameIsNoCycle)
+{
+    // A.pas names A.pasZ in both sections; the repeat keeps its name, so A uses no A.
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    f.dir.Write("proj/Z.dpr", CrLf("program Z;\nuses A;\n"));
+    f.dir.Write("proj/A.pas", CrLf("unit A;\ninterface\nuses A.pasZ;\nimplementation\nuses A.pasZ;\nend.\n"));
+    TRun r = Scan(f.dir, here, "--cycles proj/Z.dpr");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "no cycles\n");
+    r = Scan(f.dir, here, "--used-by A proj/Z.dpr");
+    EXPECT_EQ(r.out, "Z.dpr\tinterface\tnode 1\n");
+    r = Scan(f.dir, here, "--used-by A.pasZ proj/Z.dpr");
+    EXPECT_EQ(r.out, "A.pas\tinterface\tnode 2\nA.pas\timplementation\tnode 3\n");
+}
+
 TEST(CliTest, GraphMLNamesEveryUnitWithItsFolder)
 {
     CliFixture f;
@@ -146,6 +162,48 @@ TEST(CliTest, GraphMLNamesEveryUnitWithItsFolder)
                        "<data key=\"folder\">" + lib + "</data>"),
               std::string::npos);
     EXPECT_NE(xml.find("<data key=\"name\">Missing.pas</data><data key=\"kind\">unit</data><data key=\"found\">false</data>"),
+              std::string::npos);
+}
+
+TEST(CliTest, PascalSyntaxTakesDefinesAndNamesTheFilesRead)
+{
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    f.dir.Write("defines.dat", "FROMFILE\r\n");
+    f.dir.Write("two.dat", "..\\lib\r\n..\\lib2\r\n");
+    f.dir.Write("proj/App.lpr", CrLf("program App;\n  uses\n    {$ifdef FROMFILE} Filed, {$endif}\n"
+                                     "    {$ifdef DEMO} Extra, {$endif}\n    Opts;\nbegin\nend.\n"));
+    f.dir.Write("proj/Extra.pas", CrLf("unit Extra;\n"));
+    f.dir.Write("lib/opts.pp", CrLf("unit Opts;\n"));
+    f.dir.Write("lib2/OPTS.pp", CrLf("unit Opts;\n"));
+    const std::string root = (f.dir.Path() / "proj" / "App.lpr").string();
+    const std::string lib2 = std::filesystem::canonical(f.dir.Path() / "lib2").string();
+
+    TRun r = Scan(f.dir, here, "--syntax pascal --paths two.dat -d DEMO proj/App.lpr");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, root + "\r\n\tFiled.pas\r\n\tExtra.pas\r\n\tOpts.pas\r\n");
+    EXPECT_EQ(r.err, "Can't load file : Filed.pas\n");
+    // The line rules see no indented clause; other defines leave Extra out.
+    EXPECT_EQ(Scan(f.dir, here, "proj/App.lpr").out, root + "\r\n");
+    EXPECT_EQ(Scan(f.dir, here, "--syntax pascal --defines none.dat proj/App.lpr").out, root + "\r\n\tOpts.pas\r\n");
+    EXPECT_EQ(Scan(f.dir, here, "--syntax pascal --defines none.dat proj/App.lpr").err, "Cannot open file none.dat.\n");
+
+    // The exports and the report name the .pp file under the node Opts.pas.
+    r = Scan(f.dir, here, "--syntax pascal --paths two.dat -d DEMO --format json proj/App.lpr");
+    EXPECT_NE(r.out.find("{\"text\": \"Opts.pas\", \"icon\": 4, \"file\": \"" + lib2 + "/OPTS.pp\", \"children\": []}"),
+              std::string::npos) << r.out;
+    r = Scan(f.dir, here, "--syntax pascal --paths two.dat --format graphml proj/App.lpr");
+    EXPECT_NE(r.out.find("<data key=\"folder\">" + lib2 + "</data><data key=\"file\">" + lib2 + "/OPTS.pp</data>"),
+              std::string::npos) << r.out;
+    r = Scan(f.dir, here, "--syntax pascal --paths two.dat --report proj/App.lpr");
+    EXPECT_EQ(r.out, "not found: Filed.pas\n  named by App.lpr (interface, node 1)\n"
+                     "in more than one search folder: Opts.pas\n  ..\\lib\n  ..\\lib2 (read OPTS.pp)\n");
+
+    for (const char* bad : {"--syntax tokens proj/App.lpr", "--target pdp11 proj/App.lpr", "-d", "--defines"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Scan(f.dir, here, bad).status, 2);
+    }
+    EXPECT_NE(Scan(f.dir, here, "--help").out.find("fpc-linux-x86_64, fpc-win64, delphi-win32, delphi-win64, none"),
               std::string::npos);
 }
 
