@@ -340,3 +340,43 @@ TEST(ProjectBuild, InvalidProjectChangesNothingAndMissingMainSourceIsReported)
     EXPECT_EQ(ErrorOf([&] { f.scanner.BuildProject(noSource); }), "Cannot open file " + (f.dir / "Gone.dpr"));
     EXPECT_EQ(TreeText(f.scanner.Tree), f.dir / "Gone.dpr" + " [1]\n");
 }
+
+TEST(ProjectBuild, ProjectDefinesAndTargetReachThePascalSyntax)
+{
+    struct Case {
+        const char* name;
+        const char* config;
+        const char* platform;
+        const char* tree;
+    } cases[] = {
+        // Debug's DCC_Define gives DEBUG; a .dproj builds for Delphi on Windows (MSWINDOWS, WIN32).
+        {"debug win32", "Debug", "Win32", "\tDebugOnly.pas*\n\tWinOnly.pas*\n\tWin32Only.pas*\n"},
+        {"release win64", "Release", "Win64", "\tReleaseOnly.pas*\n\tWinOnly.pas*\n\tWin64Only.pas*\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScanFixture f;
+        f.File("App.dpr", "program App;\nuses\n  {$IFDEF DEBUG} DebugOnly {$ELSE} ReleaseOnly {$ENDIF},\n"
+                          "  {$IFDEF MSWINDOWS} WinOnly {$ELSE} Elsewhere {$ENDIF},\n"
+                          "  {$IFDEF WIN64} Win64Only {$ELSE} Win32Only {$ENDIF};\nbegin\nend.\n");
+        f.File("App.dproj", "<Project><PropertyGroup Condition=\"'$(Config)'=='Debug'\"><DCC_Define>DEBUG;$(DCC_Define)</DCC_Define>"
+                            "</PropertyGroup><PropertyGroup><MainSource>App.dpr</MainSource></PropertyGroup></Project>");
+        f.scanner.PascalSyntax = true;
+        f.scanner.AutoScan = false;
+        f.scanner.ProjectOptions.Config = c.config;
+        f.scanner.ProjectOptions.Platform = c.platform;
+        f.scanner.BuildProject(f.dir / "App.dproj");
+        EXPECT_EQ(TreeText(f.scanner.Tree, false), f.dir / "App.dpr" + "\n" + c.tree);
+    }
+
+    // A Lazarus project's defines (its own, its build mode's and its packages' usage defines).
+    TChangeDir cd(kData + "/lazarus/app");
+    TScanner scanner;
+    scanner.PascalSyntax = true;
+    scanner.AutoScan = false;
+    scanner.ProjectOptions.LazarusDir = kData + "/lazarus-dir";
+    scanner.BuildProject(kData + "/lazarus/app/demo.lpi");
+    for (const char* symbol : {"BASE", "LINUXONLY", "PKGA", "PKGB_LINUX", "LCLGTK2", "LINUX", "FPC"})
+        EXPECT_TRUE(scanner.Defines.IsDefined(symbol)) << symbol;
+    EXPECT_FALSE(scanner.Defines.IsDefined("MSWINDOWS"));
+}
