@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -219,4 +221,51 @@ TEST(CliTest, VersionComesFromTheProgramsOwnRecord)
     TRun r = Scan(f.dir, f.dir.Path().string(), "--version");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "quillmont-scan " + version + "\n");
+}
+
+TEST(CliTest, ManPageHoldsEveryOptionOfTheHelp)
+{
+    TTempDir dir;
+    const std::string help = Scan(dir, dir.Path().string(), "--help").out;
+    std::ifstream in(QUILLMONT_MAN_PAGE);
+    const std::string man((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(man.empty()) << QUILLMONT_MAN_PAGE;
+    auto roff = [](std::string s) {
+        std::string out;
+        for (char c : s)
+            out += c == '-' ? std::string("\\-") : std::string(1, c);
+        return out;
+    };
+    int options = 0;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  -", 0) != 0)
+            continue;
+        const std::string option = line.substr(2, line.find("  ", 2) - 2);
+        SCOPED_TRACE(option);
+        EXPECT_NE(man.find(".TP\n\\fB" + roff(option) + "\\fR\n"), std::string::npos);
+        ++options;
+    }
+    EXPECT_GE(options, 20);
+    EXPECT_NE(man.find("quillmont\\-scan [options] \\-\\-used\\-by UNIT"), std::string::npos);
+}
+
+TEST(CliTest, ProjectFilesReportWhatWasTakenAndFailClearly)
+{
+    TTempDir dir;
+    dir.Write("sysunits.dat", "");
+    dir.Write("path.dat", "");
+    dir.Write("p/App.dpr", "program App;\r\nuses\r\n  Forms;\r\nbegin\r\nend.\r\n");
+    dir.Write("p/lib/Vcl.Forms.pas", "unit Vcl.Forms;\r\ninterface\r\nimplementation\r\nend.\r\n");
+    dir.Write("p/App.dproj", "<Project><PropertyGroup><MainSource>App.dpr</MainSource>"
+                             "<DCC_UnitSearchPath>lib</DCC_UnitSearchPath></PropertyGroup></Project>");
+    TRun r = Scan(dir, dir.Path().string(), "--unit-scope Vcl --report p/App.dproj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Project file: " + (dir / "p/App.dproj") + "\nConfiguration: Debug\nPlatform: Win32\nMain source: " +
+                         (dir / "p/App.dpr") + "\nUnit folder: " + (dir / "p/lib") + " (DCC_UnitSearchPath)\nInclude folder: " +
+                         (dir / "p/lib") + " (DCC_UnitSearchPath)\n\nevery unit found, none in more than one search folder\n");
+    dir.Write("bad.lpi", "<CONFIG><ProjectOptions></CONFIG>");
+    r = Scan(dir, dir.Path().string(), "bad.lpi");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Invalid project file " + (dir / "bad.lpi") + ": ", 0), 0u) << r.err;
 }
