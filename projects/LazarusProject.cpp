@@ -295,16 +295,18 @@ private:
     {
         if (first.empty())
             return;
+        // The project's own tree first, then the checkout around it (projects keep the packages
+        // they bundle beside them), then the folders of packages.dat, then the Lazarus folder:
+        // a package bundled with the project wins over Lazarus's copy of it.
         std::vector<std::string> roots{folder};
-        for (const auto& extra : options_.PackageFolders)
-            roots.push_back(AbsoluteIn(fs::current_path().string(), extra));
-        if (!lazarusDir_.empty())
-            roots.push_back(lazarusDir_);
-        // Projects keep their own packages beside them, in the checkout that holds the project.
         const std::string parent = FolderOf(folder);
         const char* home = std::getenv("HOME");
         if (!parent.empty() && parent != "/" && (!home || parent != AbsoluteIn("/", home)))
             roots.push_back(parent);
+        for (const auto& extra : options_.PackageFolders)
+            roots.push_back(AbsoluteIn(fs::current_path().string(), extra));
+        if (!lazarusDir_.empty())
+            roots.push_back(lazarusDir_);
         TPackageIndex index(std::move(roots));
 
         std::deque<std::string> queue(first.begin(), first.end());

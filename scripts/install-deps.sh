@@ -2,7 +2,8 @@
 # Installs every system package the build, the tests and the tools need.
 # Safe to run again: packages already present are skipped.
 #   --compare  also the Free Pascal compiler and the Pascal sources that
-#              scripts/compare-with-fpc.sh measures the Pascal syntax against
+#              scripts/compare-with-fpc.sh measures the Pascal syntax against, and the
+#              Lazarus sources scripts/compare-project-file.sh opens project files with
 set -euo pipefail
 
 packages=(
