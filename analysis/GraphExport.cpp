@@ -26,7 +26,7 @@ bool EndsWithFolded(std::string_view name, std::string_view lowerSuffix)
 
 std::function<std::string(const TTreeNode*)> JsonFiles(const TScanner& scanner)
 {
-    if (!scanner.PascalSyntax)
+    if (!scanner.PascalBuild())
         return {};
     return [&scanner](const TTreeNode* node) { return scanner.FileReadFor(node); };
 }

@@ -79,7 +79,7 @@ std::string TUnitGraph::KeyOf(const std::string& text) const
 TUnitGraph TUnitGraph::Build(const TUnitTree& tree, const TScanner* scanner)
 {
     TUnitGraph g;
-    g.ByUnitName = scanner && scanner->PascalSyntax;
+    g.ByUnitName = scanner && scanner->PascalBuild();
     const std::size_t count = tree.Count();
     g.vertexOfSerial_.assign(count, kNone);
     g.indexOfSerial_.assign(count, kNone);

@@ -120,7 +120,8 @@ void TScanner::BuildProject(const std::string& fileName, TProjectSettings projec
                 scopes_.push_back(scope);
     Locator.ClearCache();
     Tree.Clear();
-    Tree.IndexUnitNames(PascalSyntax);
+    pascalBuild_ = PascalSyntax;
+    Tree.IndexUnitNames(pascalBuild_);
     Resolutions.clear();
     NodeRecords.clear();
     projectUnitPaths_.clear();
@@ -192,7 +193,7 @@ TScanner::TDetails TScanner::DetailsOf(TTreeNode* node)
         return {index, "No object found"};
     }
     std::string message = "Unit Name :" + node->Info->GetName();
-    if (PascalSyntax) {
+    if (pascalBuild_) {
         // A unit's node says Name.pas; the file read may be Name.pp or a project's own path.
         if (std::string file = FileReadFor(node); !file.empty())
             message += "\nFile :" + file;
@@ -238,7 +239,7 @@ void TScanner::ScanCurrentFile()
     InInterfacePart = true;
     TLineUsesReader lineRules;
     TPascalUsesReader pascalTokens;
-    IUsesReader& reader = PascalSyntax ? static_cast<IUsesReader&>(pascalTokens) : lineRules;
+    IUsesReader& reader = pascalBuild_ ? static_cast<IUsesReader&>(pascalTokens) : lineRules;
     reader.ReadUses(*this);
 }
 
@@ -316,12 +317,12 @@ void TScanner::ParseUsesLine(std::string_view line)
 
 std::string TScanner::UnitText(std::string name) const
 {
-    return PascalSyntax ? name + ".pas" : WithExtension(std::move(name));
+    return pascalBuild_ ? name + ".pas" : WithExtension(std::move(name));
 }
 
 bool TScanner::IsRead(std::string_view lookupName) const
 {
-    return PascalSyntax ? Tree.HasReadUnit(UnitNameOf(lookupName)) : Tree.HasReadText(lookupName);
+    return pascalBuild_ ? Tree.HasReadUnit(UnitNameOf(lookupName)) : Tree.HasReadText(lookupName);
 }
 
 void TScanner::AddProjectUnitPath(std::string_view name, std::string_view path)
@@ -355,7 +356,7 @@ void TScanner::AddImplementationUnit(std::string_view name)
     std::string plain = UnitText(std::move(n));
     std::string pending = plain + "*";
     // Already in the tree, read or still pending: add it without the mark, never read from here.
-    bool known = PascalSyntax ? Tree.HasUnit(UnitNameOf(plain)) : Tree.HasText(plain) || Tree.HasText(pending);
+    bool known = pascalBuild_ ? Tree.HasUnit(UnitNameOf(plain)) : Tree.HasText(plain) || Tree.HasText(pending);
     if (known)
         AddUnitNode(plain, TUnitKind::ukImplementation, true);
     else
@@ -422,7 +423,7 @@ std::vector<std::string> PascalCandidates(const std::string& name)
 
 std::optional<std::string> TScanner::LocateUnit(const std::string& name, std::vector<std::string>& folders)
 {
-    if (!PascalSyntax) {
+    if (!pascalBuild_) {
         std::optional<std::string> path = Locator.FindFile(name);
         if (!path) {
             // The last matching folder wins: every match would load again.

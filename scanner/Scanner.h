@@ -26,8 +26,11 @@ public:
     bool HideSystemUnits = true;
     /// Off at start: files are read by the line rules. On: as Pascal tokens (comments,
     /// conditional compilation, include files), and units are told apart by their names.
-    /// Read when a build starts.
+    /// Read when a build starts: the build, the expansions and Show File after it keep the
+    /// syntax it started with (PascalBuild).
     bool PascalSyntax = false;
+    /// The syntax of the last build: true when it read Pascal tokens.
+    bool PascalBuild() const { return pascalBuild_; }
 
     /// Folders searched for unit files, in order; each entry used exactly as stored.
     TLines SearchPaths;
@@ -135,7 +138,8 @@ public:
     /// Adds the root node (icon 1) for ProjectFileName and makes it current.
     void AddProjectRoot();
     /// Reads the file in CurrentFile from the top, adding the units of its uses clauses under
-    /// CurrentNode: by the line rules (ScanLines), or as Pascal tokens when PascalSyntax is on.
+    /// CurrentNode: by the line rules (ScanLines), or as Pascal tokens after a build with
+    /// PascalSyntax on.
     void ScanCurrentFile();
     /// The line rules: scans the lines of CurrentFile from the top, each line once.
     void ScanLines();
@@ -206,6 +210,7 @@ private:
     std::vector<std::string> scopes_;
     /// Upper-cased entries + ".PAS" and + ".PAS*": the names IsSystemUnit matches.
     TUpperSet systemPlain_, systemPending_;
+    bool pascalBuild_ = false;
     /// Pascal syntax: the project's `Name in 'path'` entries, unit name to path.
     std::unordered_map<std::string, std::string, unit_tree_detail::FoldedHash, unit_tree_detail::FoldedEqual>
         projectUnitPaths_;

@@ -60,7 +60,10 @@ compare() {
     local found=$w/found.txt
     sed -n 's/^Searching file \(.*\)\.\.\. found$/\1/p' "$w/fpc.log" > "$found"
     # Sources as absolute paths (relative ones are relative to the folder fpc ran in).
-    grep -iE '\.(pas|pp)$' "$found" | (cd "$dir" && xargs -r -d '\n' realpath -m) | sort -u > "$w/compiler-sources.txt"
+    # The program itself counts, whatever its extension.
+    { grep -iE '\.(pas|pp)$' "$found" | (cd "$dir" && xargs -r -d '\n' realpath -m)
+      grep -qxF "$program" "$found" && realpath -m "$dir/$program"
+    } | sort -u > "$w/compiler-sources.txt"
     # Units taken precompiled: every .ppu found outside the build's own unit folder.
     grep -iE '\.ppu$' "$found" | grep -v "^$w/out/" | xargs -r -d '\n' -n1 basename |
         sed 's/\.[^.]*$//' | tr 'A-Z' 'a-z' | sort -u > "$w/compiler-ppu.txt"

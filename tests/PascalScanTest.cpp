@@ -206,3 +206,20 @@ TEST(PascalScanTest, EveryFileStartsFromTheBuildsDefines)
     f.scanner.ExpandByUser(f.scanner.RootNode->Children()[1]);
     EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tA.pas* [4]\n\tB.pas [4]\n\t\tListed.pas* [4]\n\t\tNoWin.pas* [4]\n");
 }
+
+TEST(PascalScanTest, TheSwitchTakesEffectAtTheNextBuild)
+{
+    Fixture f;
+    f.scanner.AutoScan = false;
+    f.File("Demo.dpr", "program Demo;\n  uses A;\nbegin end.\n");
+    f.File("A.pas", "unit A;\ninterface\n  uses B;\nimplementation\nend.\n");
+    f.Build("Demo.dpr");
+    ASSERT_EQ(f.scanner.RootNode->Children().size(), 1u);
+    f.scanner.PascalSyntax = false;
+    f.scanner.ExpandByUser(f.scanner.RootNode->Children()[0]); // still read as tokens
+    EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tA.pas [4]\n\t\tB.pas* [4]\n");
+    EXPECT_TRUE(f.scanner.PascalBuild());
+    f.scanner.Rebuild();
+    EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n");
+    EXPECT_FALSE(f.scanner.PascalBuild());
+}
