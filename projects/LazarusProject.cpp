@@ -20,6 +20,14 @@ constexpr std::size_t kMaxWalkEntries = 400000;
 
 std::string ValueOf(const pugi::xml_node& node) { return node.attribute("Value").as_string(); }
 
+/// The process's current directory, or "/" when it has none (it was removed).
+std::string CurrentFolder()
+{
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    return ec ? std::string("/") : cwd.string();
+}
+
 bool IsFolder(const std::string& path)
 {
     std::error_code ec;
@@ -31,7 +39,7 @@ bool IsFolder(const std::string& path)
 std::string FindLazarusDir(const std::string& given)
 {
     if (!given.empty())
-        return AbsoluteIn(fs::current_path().string(), given);
+        return AbsoluteIn(CurrentFolder(), given);
     for (const char* base : kLazarusFolders) {
         if (IsFolder(std::string(base) + "/lcl"))
             return base;
@@ -304,7 +312,7 @@ private:
         if (!parent.empty() && parent != "/" && (!home || parent != AbsoluteIn("/", home)))
             roots.push_back(parent);
         for (const auto& extra : options_.PackageFolders)
-            roots.push_back(AbsoluteIn(fs::current_path().string(), extra));
+            roots.push_back(AbsoluteIn(CurrentFolder(), extra));
         if (!lazarusDir_.empty())
             roots.push_back(lazarusDir_);
         TPackageIndex index(std::move(roots));

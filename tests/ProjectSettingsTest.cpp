@@ -249,6 +249,17 @@ TEST(ProjectSettings, BadProjectFiles)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(std::filesystem::path(s.MainSource).filename(), "&lol9;");
 
+    // Elements nested a million deep: read without recursion, then refused for what is missing.
+    std::string deep = "<CONFIG>";
+    for (int i = 0; i < 1000000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 1000000; ++i)
+        deep += "</a>";
+    deep += "</CONFIG>";
+    const std::string deepFile = dir.Write("deep.lpi", deep);
+    EXPECT_EQ(ErrorOf([&] { ReadProjectFile(deepFile, {}); }),
+              "Invalid project file " + deepFile + ": neither ProjectOptions nor Package");
+
     // A huge file is refused by its size, unread (a sparse file of 100 MB).
     const std::string huge = dir / "huge.lpi";
     { std::ofstream(huge) << "<CONFIG>"; }
