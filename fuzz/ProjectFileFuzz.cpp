@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -23,7 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static const std::string folder = [] {
         char name[] = "/tmp/qm-fuzz-XXXXXX";
-        return std::string(::mkdtemp(name));
+        // Two levels down: the package search walks the project's folder and the one above it.
+        std::string f = std::string(::mkdtemp(name)) + "/checkout";
+        ::mkdir(f.c_str(), 0700);
+        f += "/project";
+        ::mkdir(f.c_str(), 0700);
+        return f;
     }();
     const std::string file = folder + "/project" + kind;
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;

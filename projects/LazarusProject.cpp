@@ -76,7 +76,12 @@ std::string SrcOS2Of(const std::string& os)
 /// package is not found in the trees before it.
 class TPackageIndex {
 public:
-    explicit TPackageIndex(std::vector<std::string> roots) : roots_(std::move(roots)) {}
+    struct TRoot {
+        std::string Folder;
+        /// How deep below Folder packages are looked for.
+        int MaxDepth;
+    };
+    explicit TPackageIndex(std::vector<TRoot> roots) : roots_(std::move(roots)) {}
     std::string Find(const std::string& name)
     {
         const std::string key = Lower(name);
@@ -90,11 +95,11 @@ public:
     }
 
 private:
-    void Walk(const std::string& root)
+    void Walk(const TRoot& root)
     {
         std::map<std::string, std::string> here;
         std::error_code ec;
-        fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+        fs::recursive_directory_iterator it(root.Folder, fs::directory_options::skip_permission_denied, ec), end;
         std::size_t entries = 0;
         for (; !ec && it != end && entries < kMaxWalkEntries; it.increment(ec), ++entries) {
             const fs::path& p = it->path();
@@ -102,7 +107,7 @@ private:
             std::error_code sec;
             if (it->is_directory(sec)) {
                 // Version-control data and backups hold no package of the build.
-                if (!leaf.empty() && (leaf[0] == '.' || Lower(leaf) == "backup"))
+                if ((!leaf.empty() && (leaf[0] == '.' || Lower(leaf) == "backup")) || it.depth() + 1 >= root.MaxDepth)
                     it.disable_recursion_pending();
                 continue;
             }
@@ -116,7 +121,7 @@ private:
         for (auto& [key, path] : here)
             found_.emplace(key, fs::path(path).lexically_normal().string());
     }
-    std::vector<std::string> roots_;
+    std::vector<TRoot> roots_;
     std::size_t walked_ = 0;
     std::map<std::string, std::string> found_;
 };
@@ -306,15 +311,18 @@ private:
         // The project's own tree first, then the checkout around it (projects keep the packages
         // they bundle beside them), then the folders of packages.dat, then the Lazarus folder:
         // a package bundled with the project wins over Lazarus's copy of it.
-        std::vector<std::string> roots{folder};
+        // The checkout is searched only a few levels deep (components/NAME/NAME.lpk), so that a
+        // project standing in a large folder does not walk all of it.
+        constexpr int kAnyDepth = 1 << 30, kCheckoutDepth = 4;
+        std::vector<TPackageIndex::TRoot> roots{{folder, kAnyDepth}};
         const std::string parent = FolderOf(folder);
         const char* home = std::getenv("HOME");
         if (!parent.empty() && parent != "/" && (!home || parent != AbsoluteIn("/", home)))
-            roots.push_back(parent);
+            roots.push_back({parent, kCheckoutDepth});
         for (const auto& extra : options_.PackageFolders)
-            roots.push_back(AbsoluteIn(CurrentFolder(), extra));
+            roots.push_back({AbsoluteIn(CurrentFolder(), extra), kAnyDepth});
         if (!lazarusDir_.empty())
-            roots.push_back(lazarusDir_);
+            roots.push_back({lazarusDir_, kAnyDepth});
         TPackageIndex index(std::move(roots));
 
         std::deque<std::string> queue(first.begin(), first.end());
