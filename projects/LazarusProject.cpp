@@ -165,7 +165,13 @@ public:
             ReadPackageFile(package, folder);
             required = Required(package.child("RequiredPkgs"));
         }
+        const std::size_t ownUnits = s_.UnitFolders.size(), ownIncludes = s_.IncludeFolders.size();
         FollowPackages(required, folder);
+        // The last matching folder wins: the project's own folders go after its packages', so
+        // the project's copy of a unit is the one read.
+        std::rotate(s_.UnitFolders.begin(), s_.UnitFolders.begin() + static_cast<std::ptrdiff_t>(ownUnits), s_.UnitFolders.end());
+        std::rotate(s_.IncludeFolders.begin(), s_.IncludeFolders.begin() + static_cast<std::ptrdiff_t>(ownIncludes),
+                    s_.IncludeFolders.end());
     }
 
 private:

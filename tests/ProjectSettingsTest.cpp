@@ -60,9 +60,11 @@ TEST(ProjectSettings, LazarusBuildModesMacrosConditionalsAndPackageChain)
     };
     const TList packages = {"D/lazarus/packages/pkga", "D/lazarus/packages/pkga/source", "D/lazarus/packages/pkgb",
                             "D/lazarus-dir/lcl", "D/lazarus-dir/lcl/widgetset"};
-    auto with = [&](TList first) {
-        first.insert(first.end(), packages.begin(), packages.end());
-        return first;
+    // The packages' folders come first: the project's own, searched last, win.
+    auto with = [&](TList own) {
+        TList all = packages;
+        all.insert(all.end(), own.begin(), own.end());
+        return all;
     };
     const Case cases[] = {
         // The default mode takes the project's own options: macros for linux/x86_64/gtk2, the
@@ -188,8 +190,8 @@ TEST(ProjectSettings, PackagesOpenedDirectly)
     EXPECT_EQ(lpk.PackageUnits[1].Name, "PkgRegister");
     // Opened as the project, the package's own options count; the chain ends at PkgA again.
     EXPECT_EQ(lpk.Defines, (TList{"ONLY_WHEN_BUILDING_PKGA", "PKGB_LINUX", "LCLgtk2"}));
-    EXPECT_EQ(Rel(lpk.UnitFolders), (TList{"D/lazarus/packages/pkga", "D/lazarus/packages/pkga/source",
-                                           "D/lazarus/packages/pkgb", "D/lazarus-dir/lcl", "D/lazarus-dir/lcl/widgetset"}));
+    EXPECT_EQ(Rel(lpk.UnitFolders), (TList{"D/lazarus/packages/pkgb", "D/lazarus-dir/lcl", "D/lazarus-dir/lcl/widgetset",
+                                           "D/lazarus/packages/pkga", "D/lazarus/packages/pkga/source"}));
 }
 
 TEST(ProjectSettings, LazarusConditionalsScripts)
