@@ -4,6 +4,7 @@
 #include "projects/ProjectXml.h"
 
 #include "core/Errors.h"
+#include "lists/SettingsLists.h"
 #include "scanner/Scanner.h"
 #include "ScanFixture.h"
 #include "TestSupport.h"
@@ -392,4 +393,25 @@ TEST(ProjectBuild, ProjectDefinesAndTargetReachThePascalSyntax)
     for (const char* symbol : {"BASE", "LINUXONLY", "PKGA", "PKGB_LINUX", "LCLGTK2", "LINUX", "FPC"})
         EXPECT_TRUE(scanner.Defines.IsDefined(symbol)) << symbol;
     EXPECT_FALSE(scanner.Defines.IsDefined("MSWINDOWS"));
+}
+
+TEST(ProjectBuild, StartUpReadsScopesAndPackageFoldersWhenThere)
+{
+    TTempDir dir;
+    TChangeDir cd(dir.Path());
+    dir.Write("sysunits.dat", "");
+    dir.Write("path.dat", "");
+    TScanner scanner;
+    std::vector<std::string> errors;
+    StartSession(scanner, [&](const std::string& e) { errors.push_back(e); });
+    EXPECT_EQ(scanner.UnitScopes, TList{});
+    EXPECT_EQ(scanner.ProjectOptions.PackageFolders, TList{});
+    // Blank lines and blanks around entries mean nothing; package folders are taken where the
+    // settings are, wherever a build runs later.
+    dir.Write("scopes.dat", "Vcl\r\n\r\n  System \r\nWinapi");
+    dir.Write("packages.dat", "pkgs\r\n");
+    StartSession(scanner, [&](const std::string& e) { errors.push_back(e); });
+    EXPECT_EQ(scanner.UnitScopes, (TList{"Vcl", "System", "Winapi"}));
+    EXPECT_EQ(scanner.ProjectOptions.PackageFolders, TList{(std::filesystem::canonical(dir.Path()) / "pkgs").string()});
+    EXPECT_EQ(errors, TList{});
 }
