@@ -3,7 +3,9 @@ JOBS ?= $(shell nproc)
 RELEASE := build/release
 TEST := build/test
 
-.PHONY: deps build run test clean
+PREFIX ?= /usr/local
+
+.PHONY: deps build run test install clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,6 +22,14 @@ test: deps
 	cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMONT_SANITIZE=ON
 	cmake --build $(TEST) -j $(JOBS)
 	cd $(TEST) && ctest --output-on-failure -j $(JOBS)
+
+# Both programs, the man page of quillmont-scan, the desktop entry with its icon and the file
+# associations, under PREFIX (default /usr/local): `sudo make install`, `make install PREFIX=~/.local`.
+install: build
+	cmake --install $(RELEASE) --prefix $(PREFIX)
+	-command -v update-mime-database >/dev/null && update-mime-database $(PREFIX)/share/mime
+	-command -v update-desktop-database >/dev/null && update-desktop-database $(PREFIX)/share/applications
+	-command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor
 
 clean:
 	rm -rf build

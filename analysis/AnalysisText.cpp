@@ -43,6 +43,19 @@ std::vector<TResultEntry> CycleEntries(const TUnitGraph& graph, const std::vecto
     return out;
 }
 
+namespace {
+
+/// " (read)"; a graph that names files adds the file read, which may be Name.pp for Name.pas.
+std::string ReadMark(const TUnitGraph& graph, const TUnitVertex& unit)
+{
+    if (!graph.ByUnitName || unit.File.empty())
+        return " (read)";
+    std::size_t cut = unit.File.find_last_of('/');
+    return " (read " + unit.File.substr(cut == std::string::npos ? 0 : cut + 1) + ")";
+}
+
+} // namespace
+
 std::vector<TResultEntry> ReportEntries(const TUnitGraph& graph, const TResolutionReport& report)
 {
     std::vector<TResultEntry> out;
@@ -60,7 +73,8 @@ std::vector<TResultEntry> ReportEntries(const TUnitGraph& graph, const TResoluti
         const TUnitVertex& unit = graph.Vertices[v];
         out.push_back({"in more than one search folder: " + unit.Name, unit.Node});
         for (std::size_t k = 0; k < unit.SearchFolders.size(); ++k)
-            out.push_back({unit.SearchFolders[k] + (k + 1 == unit.SearchFolders.size() ? " (read)" : ""), unit.Node, 1});
+            out.push_back({unit.SearchFolders[k] + (k + 1 == unit.SearchFolders.size() ? ReadMark(graph, unit) : ""),
+                           unit.Node, 1});
     }
     return out;
 }

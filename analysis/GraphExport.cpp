@@ -24,6 +24,13 @@ bool EndsWithFolded(std::string_view name, std::string_view lowerSuffix)
 
 } // namespace
 
+std::function<std::string(const TTreeNode*)> JsonFiles(const TScanner& scanner)
+{
+    if (!scanner.PascalBuild())
+        return {};
+    return [&scanner](const TTreeNode* node) { return scanner.FileReadFor(node); };
+}
+
 TGraphFormat GraphFormatOf(std::string_view fileName)
 {
     if (EndsWithFolded(fileName, ".graphml"))
@@ -41,7 +48,7 @@ void ExportGraphFile(const TScanner& scanner, const std::string& fileName)
         WriteUnitGraphML(TUnitGraph::FromScanner(scanner), [&](std::string_view bytes) { writer.Write(bytes); });
         break;
     case TGraphFormat::gfJson:
-        writer.Write(TreeJson(scanner.Tree));
+        writer.Write(TreeJson(scanner.Tree, JsonFiles(scanner)));
         break;
     case TGraphFormat::gfDot:
         writer.Write(TreeDot(scanner.Tree));

@@ -1,8 +1,10 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
 class TScanner;
+class TTreeNode;
 
 /// The formats a graph of the units is written in.
 enum class TGraphFormat { gfDot, gfGraphML, gfJson };
@@ -15,3 +17,7 @@ TGraphFormat GraphFormatOf(std::string_view fileName);
 /// unit graph as DOT or GraphML, the tree as JSON. Throws "Cannot create file NAME" or
 /// "Stream write error"; a file that was not written whole is not left behind.
 void ExportGraphFile(const TScanner& scanner, const std::string& fileName);
+
+/// For TreeJson: in the Pascal syntax, the file read for each node (a unit's node says
+/// Name.pas while the file may be Name.pp); none in the line rules.
+std::function<std::string(const TTreeNode*)> JsonFiles(const TScanner& scanner);

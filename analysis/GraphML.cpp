@@ -55,9 +55,11 @@ void WriteUnitGraphML(const TUnitGraph& graph, const std::function<void(std::str
         "  <key id=\"name\" for=\"node\" attr.name=\"name\" attr.type=\"string\"/>\n"
         "  <key id=\"kind\" for=\"node\" attr.name=\"kind\" attr.type=\"string\"/>\n"
         "  <key id=\"found\" for=\"node\" attr.name=\"found\" attr.type=\"boolean\"/>\n"
-        "  <key id=\"folder\" for=\"node\" attr.name=\"folder\" attr.type=\"string\"/>\n"
-        "  <key id=\"section\" for=\"edge\" attr.name=\"section\" attr.type=\"string\"/>\n"
-        "  <graph id=\"units\" edgedefault=\"directed\">\n";
+        "  <key id=\"folder\" for=\"node\" attr.name=\"folder\" attr.type=\"string\"/>\n";
+    if (graph.ByUnitName)
+        out += "  <key id=\"file\" for=\"node\" attr.name=\"file\" attr.type=\"string\"/>\n";
+    out += "  <key id=\"section\" for=\"edge\" attr.name=\"section\" attr.type=\"string\"/>\n"
+           "  <graph id=\"units\" edgedefault=\"directed\">\n";
     const std::size_t n = graph.Vertices.size();
     for (std::size_t v = 0; v < n; ++v) {
         const TUnitVertex& unit = graph.Vertices[v];
@@ -66,6 +68,8 @@ void WriteUnitGraphML(const TUnitGraph& graph, const std::function<void(std::str
         AppendData(out, "kind", VertexKindText(unit.Kind));
         AppendData(out, "found", unit.State == TFileState::fsFound ? "true" : "false");
         AppendData(out, "folder", unit.Folder);
+        if (graph.ByUnitName)
+            AppendData(out, "file", unit.File);
         out += "</node>\n";
         if (out.size() >= kPiece) {
             sink(out);

@@ -71,9 +71,15 @@ TUnitGraph TUnitGraph::FromScanner(const TScanner& scanner) { return Build(scann
 
 TUnitGraph TUnitGraph::FromTree(const TUnitTree& tree) { return Build(tree, nullptr); }
 
+std::string TUnitGraph::KeyOf(const std::string& text) const
+{
+    return ByUnitName ? UpperCase(UnitNameOf(text)) + ".PAS" : UnitKey(text);
+}
+
 TUnitGraph TUnitGraph::Build(const TUnitTree& tree, const TScanner* scanner)
 {
     TUnitGraph g;
+    g.ByUnitName = scanner && scanner->PascalBuild();
     const std::size_t count = tree.Count();
     g.vertexOfSerial_.assign(count, kNone);
     g.indexOfSerial_.assign(count, kNone);
@@ -112,7 +118,7 @@ TUnitGraph TUnitGraph::Build(const TUnitTree& tree, const TScanner* scanner)
         } else if (auto hit = vertexOfText.find(&node->Text()); hit != vertexOfText.end()) {
             id = hit->second;
         } else {
-            auto [it, added] = g.unitByKey_.try_emplace(UnitKey(node->Text()), static_cast<std::uint32_t>(g.Vertices.size()));
+            auto [it, added] = g.unitByKey_.try_emplace(g.KeyOf(node->Text()), static_cast<std::uint32_t>(g.Vertices.size()));
             id = it->second;
             vertexOfText.emplace(&node->Text(), id);
             if (added) {
@@ -157,6 +163,7 @@ TUnitGraph TUnitGraph::Build(const TUnitTree& tree, const TScanner* scanner)
                 if (!r.Path.empty()) {
                     if (!resolved[id]) {
                         v.Folder = FolderPart(r.Path);
+                        v.File = r.Path;
                         v.SearchFolders = r.Folders;
                         if (!read[id])
                             v.Node = node;
@@ -200,6 +207,10 @@ long TUnitGraph::Find(std::string_view name) const
     std::string key = UnitKey(std::string(name));
     if (key.empty())
         return -1;
+    if (ByUnitName) {
+        if (auto it = unitByKey_.find(KeyOf(std::string(name))); it != unitByKey_.end())
+            return it->second;
+    }
     if (auto it = unitByKey_.find(key); it != unitByKey_.end())
         return it->second;
     if (auto it = unitByKey_.find(key + ".PAS"); it != unitByKey_.end())

@@ -43,6 +43,8 @@ struct TUnitVertex {
     TFileState State = TFileState::fsUnknown;
     /// Folder of the file that was read (absolute when the scanner found it); empty when unknown.
     std::string Folder;
+    /// The file that was read (absolute), as the scanner found it; empty when unknown.
+    std::string File;
     /// Every search-folder entry that held the file, in list order, the last one the winner;
     /// empty when the file was found as named or not found.
     std::vector<std::string> SearchFolders;
@@ -79,6 +81,9 @@ public:
     std::vector<TUseEdge> Edges;
     /// The project vertices (one per top-level node text).
     std::vector<std::uint32_t> Projects;
+    /// True for the graph of a build in the Pascal syntax: units are identified by their unit
+    /// names (UnitNameOf), and the exports name the file read for each unit.
+    bool ByUnitName = false;
 
     /// Indices into Edges of the uses made by the file of `vertex`, in tree order.
     std::span<const std::uint32_t> OutEdges(std::uint32_t vertex) const;
@@ -97,6 +102,7 @@ public:
 
 private:
     static TUnitGraph Build(const TUnitTree& tree, const TScanner* scanner);
+    std::string KeyOf(const std::string& text) const;
 
     std::vector<std::uint32_t> outStart_, out_, inStart_, in_;
     std::unordered_map<std::string, std::uint32_t> unitByKey_;

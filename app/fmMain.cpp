@@ -18,6 +18,11 @@
 #include "overview/OverviewFile.h"
 
 #include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -72,9 +77,11 @@ TFrmMain::TFrmMain(IDialogs& dialogs, QWidget* parent) : TGradientForm(parent), 
     setFont(WindowFont());
     // The window's own context menu would offer to hide the tool strip.
     setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(true);
 
     OpenProject.Title = "Delphi project File";
-    OpenProject.Filter = "Delphi Projects|*.DPR|Lazarus Projects|*.lpr";
+    OpenProject.Filter = "Delphi Projects|*.DPR|Lazarus Projects|*.lpr|Delphi Project Files|*.dproj;*.dpk|"
+                         "Lazarus Project Files|*.lpi;*.lpk";
     OpenProject.DefaultExt = "*.prj";
     ExportDialog.Title = "Export Graph";
     ExportDialog.Filter = "Graphviz DOT|*.dot|GraphML|*.graphml|JSON|*.json";
@@ -126,9 +133,12 @@ void TFrmMain::BuildMenus()
     AutoScan1 = check(action(Options1, "AutoScan1", "AutoScan"));
     AutoExpandResults1 = check(action(Options1, "AutoExpandResults1", "Auto Expand Results"));
     HideSystemUnits1 = check(action(Options1, "HideSystemUnits1", "Hide System Units"));
+    PascalSyntax1 = action(Options1, "PascalSyntax1", "Pascal Syntax");
+    PascalSyntax1->setCheckable(true);
     N3 = separator(Options1, "N3");
     AddtoSystemUnits1 = action(Options1, "AddtoSystemUnits1", "Edit System Units");
     EditPath1 = action(Options1, "EditPath1", "Edit Paths");
+    EditDefines1 = action(Options1, "EditDefines1", "Edit Defines");
 
     Analysis1 = menuBar()->addMenu("Analysis");
     Analysis1->setObjectName("Analysis1");
@@ -298,8 +308,10 @@ void TFrmMain::BindControls()
     Bind(AutoScan1, &QAction::triggered, &TFrmMain::AutoScan1Click);
     Bind(AutoExpandResults1, &QAction::triggered, &TFrmMain::AutoExpandResults1Click);
     Bind(HideSystemUnits1, &QAction::triggered, &TFrmMain::HideSystemUnits1Click);
+    Bind(PascalSyntax1, &QAction::triggered, &TFrmMain::PascalSyntax1Click);
     Bind(AddtoSystemUnits1, &QAction::triggered, &TFrmMain::AddToSystemUnits1Click);
     Bind(EditPath1, &QAction::triggered, &TFrmMain::EditPath1Click);
+    Bind(EditDefines1, &QAction::triggered, &TFrmMain::EditDefines1Click);
     Bind(About1, &QAction::triggered, &TFrmMain::About1Click);
     Bind(Legand1, &QAction::triggered, &TFrmMain::Legand1Click);
     Bind(ShowFile1, &QAction::triggered, &TFrmMain::ShowFile1Click);
@@ -399,6 +411,13 @@ void TFrmMain::BuildTree(const std::function<void()>& change)
     TreeModel->Reset(change);
 }
 
+void TFrmMain::Build(const std::string& name)
+{
+    // A project file is read before the view is reset: an invalid one changes nothing.
+    TProjectSettings project = Scanner.ReadProject(name);
+    BuildTree([&] { Scanner.BuildProject(name, std::move(project)); });
+}
+
 void TFrmMain::ShowCurrentFile()
 {
     LinesModel->Reload();
@@ -419,6 +438,7 @@ void TFrmMain::FormCreate()
     AutoScan1->setChecked(Scanner.AutoScan);
     AutoExpandResults1->setChecked(Scanner.AutoExpand);
     HideSystemUnits1->setChecked(Scanner.HideSystemUnits);
+    PascalSyntax1->setChecked(Scanner.PascalSyntax);
     const QList<QIcon>& icons = TreeModel->Icons();
     ImgLegandForm->setPixmap(icons.value(3).pixmap(16, 12));
     ImgLegandInterunit->setPixmap(icons.value(4).pixmap(16, 12));
@@ -440,7 +460,7 @@ void TFrmMain::FormDestroy()
 void TFrmMain::OpenprojectFile1Click()
 {
     if (auto name = Execute(OpenProject, false))
-        BuildTree([&] { Scanner.BuildProject(*name); });
+        Build(*name);
 }
 
 void TFrmMain::BtnOpenClick()
@@ -457,7 +477,7 @@ void TFrmMain::BtnBuildClick()
     // The project's units are looked for beside it, as when it was opened, whichever folder a
     // save or load dialog has chosen since.
     QDir::setCurrent(QFileInfo(QFile::decodeName(QByteArray::fromStdString(Scanner.ProjectFileName))).absolutePath());
-    BuildTree([&] { Scanner.Rebuild(); });
+    Build(Scanner.ProjectFileName);
 }
 
 void TFrmMain::TVProjectlistDblClick()
@@ -497,14 +517,62 @@ void TFrmMain::BtnOverViewSaveClick()
 void TFrmMain::BtnLoadClick()
 {
     OpenProject.DefaultExt = "*.lst";
-    auto name = Execute(OpenProject, false);
-    if (!name)
-        return;
-    const std::string bytes = ReadFileBytes(*name); // a file that cannot be read leaves the tree as it was
+    if (auto name = Execute(OpenProject, false))
+        LoadOverview(*name);
+}
+
+void TFrmMain::LoadOverview(const std::string& name)
+{
+    const std::string bytes = ReadFileBytes(name); // a file that cannot be read leaves the tree as it was
     TreeModel->Reset([&] {
         Scanner.RootNode = Scanner.CurrentNode = nullptr; // loaded nodes are no project's nodes
         ReadOverviewText(Scanner.Tree, bytes);
     });
+}
+
+void TFrmMain::OpenFile(const QString& name)
+{
+    pendingFile_ = name;
+    Run(&TFrmMain::OpenNamedFile);
+}
+
+void OpenFromCommandLine(TFrmMain& window, const QStringList& arguments)
+{
+    if (arguments.size() > 1)
+        window.OpenFile(arguments[1]);
+}
+
+void TFrmMain::OpenNamedFile()
+{
+    // As the dialog would have left things: the file remembered, its folder current.
+    const QFileInfo file(pendingFile_);
+    OpenProject.FileName = file.absoluteFilePath();
+    QDir::setCurrent(file.absolutePath());
+    const std::string name = QFile::encodeName(OpenProject.FileName).toStdString();
+    if (file.suffix().compare("lst", Qt::CaseInsensitive) == 0) {
+        OpenProject.DefaultExt = "*.lst";
+        LoadOverview(name);
+        return;
+    }
+    Build(name);
+    if (Scanner.AutoExpand)
+        TreeModel->ExpandAll();
+}
+
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TFrmMain::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    OpenFile(urls.front().toLocalFile());
 }
 
 // Options and the window.
@@ -527,6 +595,12 @@ void TFrmMain::HideSystemUnits1Click()
     HideSystemUnits1->setChecked(Scanner.HideSystemUnits);
 }
 
+void TFrmMain::PascalSyntax1Click()
+{
+    Scanner.PascalSyntax = !Scanner.PascalSyntax;
+    PascalSyntax1->setChecked(Scanner.PascalSyntax);
+}
+
 void TFrmMain::Legand1Click()
 {
     PnlLegand->setHidden(!PnlLegand->isHidden());
@@ -542,6 +616,8 @@ void TFrmMain::Exit1Click() { close(); }
 void TFrmMain::AddToSystemUnits1Click() { OpenListEditor(TEditedList::SystemUnits); }
 
 void TFrmMain::EditPath1Click() { OpenListEditor(TEditedList::SearchPaths); }
+
+void TFrmMain::EditDefines1Click() { OpenListEditor(TEditedList::Defines); }
 
 void TFrmMain::OpenListEditor(TEditedList list)
 {

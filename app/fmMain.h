@@ -43,7 +43,8 @@ public:
     // The controls, by their names in the layout.
     QMenu *File1, *Options1, *Help1, *PopTreeMenu;
     QAction *OpenprojectFile1, *BuildProjectOverView1, *N1, *SaveProjectOverview1, *LoadProjectOverview1, *N2, *Exit1;
-    QAction *AutoScan1, *AutoExpandResults1, *HideSystemUnits1, *N3, *AddtoSystemUnits1, *EditPath1;
+    QAction *AutoScan1, *AutoExpandResults1, *HideSystemUnits1, *PascalSyntax1, *N3, *AddtoSystemUnits1, *EditPath1,
+        *EditDefines1;
     QAction *About1, *Legand1;
     QAction *ShowFile1, *ShowDetails1;
     QMenu* Analysis1;
@@ -94,8 +95,10 @@ public:
     void AutoScan1Click();
     void AutoExpandResults1Click();
     void HideSystemUnits1Click();
+    void PascalSyntax1Click();
     void AddToSystemUnits1Click();
     void EditPath1Click();
+    void EditDefines1Click();
     void About1Click();
     void Legand1Click();
     void ShowFile1Click();
@@ -114,11 +117,24 @@ public:
     void FindPreviousClick();
     void FindClose();
 
+    /// Opens a file named outside the dialogs (on the command line, or dropped on the window) as
+    /// Open would a project and Load an overview file (*.lst); its folder becomes the current
+    /// directory and the open dialog's file. An error goes to the error box.
+    void OpenFile(const QString& name);
+
     /// Selects `node` in the tree, its ancestors expanded so it shows.
     void SelectNode(const TTreeNode* node);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     using THandler = void (TFrmMain::*)();
+    /// Opens pendingFile_ (OpenFile's handler).
+    void OpenNamedFile();
+    /// Replaces the tree by the overview file `name`.
+    void LoadOverview(const std::string& name);
     void BuildLayout();
     void BuildMenus();
     void BindControls();
@@ -130,6 +146,8 @@ private:
     /// Runs the dialog; on confirmation remembers the file, makes its folder the current
     /// directory and returns its name.
     std::optional<std::string> Execute(TFileDialogState& dialog, bool save);
+    /// Builds the project `name` as one reset of the tree's view.
+    void Build(const std::string& name);
     /// Runs a whole build as one reset of the tree's view.
     void BuildTree(const std::function<void()>& change);
     /// Shows the current-file lines with the selection on the line the scan read last.
@@ -141,5 +159,10 @@ private:
     void FindStep(bool forward, bool includeSelected);
 
     IDialogs& dialogs_;
+    QString pendingFile_;
     QPersistentModelIndex expanded_;
 };
+
+/// Start-up with a command line (the program's name first): the file it names, if any, is
+/// opened as OpenFile does.
+void OpenFromCommandLine(TFrmMain& window, const QStringList& arguments);

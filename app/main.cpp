@@ -1,5 +1,6 @@
-// quillmont: the window program. It takes no arguments; the settings files are read from the
-// folder it is started in.
+// quillmont: the window program. `quillmont [PROJECT]`: a project (*.dpr, *.lpr, *.lpi, *.lpk,
+// *.dproj, *.dpk) or an overview file (*.lst) named on the command line is opened at start; the
+// settings files are read from the folder it is started in.
 #include "Dialogs.h"
 #include "fmMain.h"
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     TQtDialogs dialogs;
     TFrmMain FrmMain(dialogs);
     FrmMain.show();
+    OpenFromCommandLine(FrmMain, QCoreApplication::arguments());
     return app.exec();
 }

@@ -2,6 +2,7 @@
 // an overview file, JSON, a Graphviz digraph or GraphML, or answers a question about its units.
 #include "analysis/AnalysisText.h"
 #include "analysis/Cycles.h"
+#include "analysis/GraphExport.h"
 #include "analysis/GraphML.h"
 #include "analysis/ResolutionReport.h"
 #include "analysis/UnitGraph.h"
@@ -27,12 +28,19 @@ namespace {
 
 const char* kUsage =
     "usage: quillmont-scan [--sysunits FILE] [--paths FILE] [--show-system-units]\n"
-    "                      [--no-auto-scan] [--format overview|json|dot|graphml] [-o OUT] PROJECT\n"
+    "                      [--no-auto-scan] [--format overview|json|dot|graphml] [-o OUT]\n"
+    "                      [--syntax lines|pascal] [--target NAME] [--defines FILE]\n"
+    "                      [-d NAME[=VALUE]]... [--build-mode NAME] [--config NAME]\n"
+    "                      [--platform NAME] [--lazarus-dir DIR] [--unit-scope NAME]... PROJECT\n"
     "       quillmont-scan [options] --used-by UNIT | --why UNIT | --cycles | --report PROJECT\n"
     "       quillmont-scan --help | --version\n";
 
 const char* kHelp =
     "Builds the unit tree of a Delphi project (*.dpr) and writes it to standard output.\n"
+    "PROJECT may also be a project file: a Lazarus project (*.lpi) or package (*.lpk), a Delphi\n"
+    "project (*.dproj) or package (*.dpk). Its main source is the root; its unit folders are\n"
+    "searched after those of the paths file; its defines and unit scope names serve the build;\n"
+    "a package's units are the root's units.\n"
     "\n"
     "  --sysunits FILE       units left out of the tree (default sysunits.dat)\n"
     "  --paths FILE          folders searched for unit files (default path.dat)\n"
@@ -43,6 +51,31 @@ const char* kHelp =
     "  -o OUT                write to OUT instead of standard output\n"
     "  --version             print the program's version\n"
     "\n"
+    "  --syntax S            how a file's uses clauses are read: lines (default) takes a\n"
+    "                        clause that starts with \"uses \" in column one and runs to the\n"
+    "                        line holding a semicolon; pascal reads the file as Pascal\n"
+    "                        tokens: comments skipped, clauses anywhere, {$IFDEF}/{$IF}\n"
+    "                        evaluated, include files ({$I name}) read in place, units\n"
+    "                        matched by name in any letter case and looked for as\n"
+    "                        Name.pas, Name.pp, Name.p; the project's Name in 'path'\n"
+    "                        entries say where unit Name is for the whole build\n"
+    "  --target NAME         pascal syntax: the compiler whose symbols are predefined\n"
+    "                        (default: a project file's own, delphi-win32 for a .dpr\n"
+    "                        or .dpk project, fpc-linux-x86_64 for any other), one of:\n"
+    "                        %TARGETS%\n"
+    "  --defines FILE        pascal syntax: more symbols, NAME or NAME=VALUE a line\n"
+    "                        (default defines.dat; none when it does not exist)\n"
+    "  -d NAME[=VALUE]       pascal syntax: one more symbol (repeatable)\n"
+    "\n"
+    "Project files:\n"
+    "  --build-mode NAME     the Lazarus build mode (default: the project's default mode)\n"
+    "  --config NAME         the Delphi configuration (default Debug)\n"
+    "  --platform NAME       the Delphi platform (default Win32)\n"
+    "  --lazarus-dir DIR     the Lazarus folder, where required packages are looked for\n"
+    "                        (default: found under /usr/lib/lazarus or /usr/share/lazarus)\n"
+    "  --unit-scope NAME     a unit scope name (repeatable): a unit not found as named is\n"
+    "                        looked for as NAME.Unit (Forms as Vcl.Forms)\n"
+    "\n"
     "In place of the tree, one of:\n"
     "  --used-by UNIT        every file naming UNIT in a uses clause: file, section, node\n"
     "  --why UNIT            the shortest chain of uses from the project to UNIT\n"
@@ -50,13 +83,16 @@ const char* kHelp =
     "                        their uses; first the interface-only ones (the compiler rejects\n"
     "                        them), each use of them a candidate to move to the implementation\n"
     "                        section; then those through an implementation use\n"
-    "  --report              units not found with the files naming them; units found in more\n"
-    "                        than one search folder with the folder read\n"
+    "  --report              what was taken from the project file; units not found with the\n"
+    "                        files naming them; units found in more than one search folder\n"
+    "                        with the folder read\n"
     "UNIT is a file name as in the tree, with or without its extension, in any letter case.\n"
     "Nodes are numbered in tree order from 0.\n"
     "\n"
-    "The settings files are read from the current directory; then the project's folder\n"
-    "becomes the current directory, where unit files are looked for first.\n"
+    "The settings files (sysunits.dat, path.dat, and the optional defines.dat, packages.dat:\n"
+    "folders holding Lazarus packages, scopes.dat: unit scope names) are read from the\n"
+    "current directory; then the project's folder becomes the current directory, where\n"
+    "unit files are looked for first.\n"
     "Exit status: 0 done, 1 an error (the partial tree is still written) or UNIT not in the\n"
     "tree, 2 bad usage, 3 an interface-only cycle found by --cycles.\n";
 
@@ -72,7 +108,22 @@ struct Options {
     std::string unit;
     std::string out;
     std::string project;
+    TProjectOptions projectOptions;
+    std::vector<std::string> unitScopes;
+    bool pascal = false;
+    std::string target;
+    std::string defines = kDefinesFile;
+    bool definesGiven = false;
+    std::vector<std::string> symbols;
 };
+
+std::string TargetList()
+{
+    std::string out;
+    for (const auto& t : TargetNames())
+        out += (out.empty() ? "" : ", ") + t;
+    return out;
+}
 
 int Usage(const std::string& problem)
 {
@@ -100,7 +151,9 @@ int main(int argc, char** argv)
             return true;
         };
         if (a == "--help" || a == "-h") {
-            std::cout << kUsage << "\n" << kHelp;
+            std::string help = kHelp;
+            help.replace(help.find("%TARGETS%"), 9, TargetList());
+            std::cout << kUsage << "\n" << help;
             return 0;
         } else if (a == "--version") {
             // The version text ends in a blank after " (DEBUG)"; a line of its own needs none.
@@ -128,6 +181,38 @@ int main(int argc, char** argv)
             o.analysis = a.substr(2);
             if ((a == "--used-by" || a == "--why") && !value(o.unit))
                 return Usage(a + " needs a unit name");
+        } else if (a == "--build-mode") {
+            if (!value(o.projectOptions.BuildMode)) return Usage("--build-mode needs a name");
+        } else if (a == "--config") {
+            if (!value(o.projectOptions.Config)) return Usage("--config needs a name");
+        } else if (a == "--platform") {
+            if (!value(o.projectOptions.Platform)) return Usage("--platform needs a name");
+        } else if (a == "--lazarus-dir") {
+            if (!value(o.projectOptions.LazarusDir)) return Usage("--lazarus-dir needs a folder");
+        } else if (a == "--unit-scope") {
+            std::string scope;
+            if (!value(scope)) return Usage("--unit-scope needs a name");
+            o.unitScopes.push_back(scope);
+        } else if (a == "--syntax") {
+            std::string syntax;
+            if (!value(syntax) || (syntax != "lines" && syntax != "pascal"))
+                return Usage("--syntax needs lines or pascal");
+            o.pascal = syntax == "pascal";
+        } else if (a == "--target") {
+            if (!value(o.target)) return Usage("--target needs a name");
+            bool known = false;
+            for (const auto& t : TargetNames())
+                known = known || t == o.target;
+            if (!known)
+                return Usage("unknown target " + o.target + " (known: " + TargetList() + ")");
+        } else if (a == "--defines") {
+            if (!value(o.defines)) return Usage("--defines needs a file");
+            o.definesGiven = true;
+        } else if (a == "-d" || (a.size() > 2 && a.rfind("-d", 0) == 0 && a[2] != '-')) {
+            std::string symbol = a.size() > 2 ? a.substr(2) : std::string();
+            if (symbol.empty() && !value(symbol))
+                return Usage("-d needs a symbol");
+            o.symbols.push_back(symbol);
         } else if (a == "-o") {
             if (!value(o.out)) return Usage("-o needs a file");
         } else if (a.size() > 1 && a[0] == '-') {
@@ -157,7 +242,30 @@ int main(int argc, char** argv)
     } catch (const TQmError& e) {
         ReportError(e.what());
     }
+    try {
+        if (o.definesGiven)
+            ReadSettingsFile(o.defines, scanner.DefineSettings);
+        else
+            ReadOptionalSettingsFile(o.defines, scanner.DefineSettings);
+    } catch (const TQmError& e) {
+        ReportError(e.what());
+    }
+    scanner.DefineSettings.insert(scanner.DefineSettings.end(), o.symbols.begin(), o.symbols.end());
+    scanner.PascalSyntax = o.pascal;
+    scanner.Target = o.target;
     std::error_code ec;
+    scanner.ProjectOptions = o.projectOptions;
+    if (!scanner.ProjectOptions.LazarusDir.empty())
+        scanner.ProjectOptions.LazarusDir = fs::absolute(scanner.ProjectOptions.LazarusDir, ec).lexically_normal().string();
+    try {
+        ReadOptionalNameList(kPackagesFile, scanner.ProjectOptions.PackageFolders);
+        ReadOptionalNameList(kScopesFile, scanner.UnitScopes);
+    } catch (const TQmError& e) {
+        ReportError(e.what());
+    }
+    for (auto& folder : scanner.ProjectOptions.PackageFolders)
+        folder = fs::absolute(folder, ec).lexically_normal().string();
+    scanner.UnitScopes.insert(scanner.UnitScopes.end(), o.unitScopes.begin(), o.unitScopes.end());
     scanner.StartDirectory = fs::current_path(ec).string();
     scanner.HideSystemUnits = !o.showSystemUnits;
     scanner.AutoScan = o.autoScan;
@@ -198,6 +306,12 @@ int main(int argc, char** argv)
                 if (status == 0 && HasInterfaceCycle(cycles))
                     status = 3;
             } else if (o.analysis == "report") {
+                if (!scanner.Project.ProjectFile.empty()) {
+                    std::string taken;
+                    for (const auto& line : scanner.Project.Taken)
+                        taken += line + "\n";
+                    sink(taken + "\n");
+                }
                 sink(ReportText(graph));
             } else if (long unit = graph.Find(o.unit); unit < 0) {
                 std::cerr << "quillmont-scan: no unit " << o.unit << " in the tree\n";
@@ -209,7 +323,7 @@ int main(int argc, char** argv)
                 sink(ChainText(graph, WhyLinked(graph, u), u) + "\n");
             }
         } else if (o.format == "json") {
-            sink(TreeJson(scanner.Tree));
+            sink(TreeJson(scanner.Tree, JsonFiles(scanner)));
         } else if (o.format == "dot") {
             sink(TreeDot(scanner.Tree));
         } else if (file) {

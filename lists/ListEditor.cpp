@@ -6,20 +6,31 @@
 #include "scanner/Scanner.h"
 
 #include <algorithm>
+#include <filesystem>
 
 const char* EditorTitle(TEditedList list)
 {
-    return list == TEditedList::SystemUnits ? kEditSystemUnitsTitle : kEditPathsTitle;
+    switch (list) {
+    case TEditedList::SystemUnits: return kEditSystemUnitsTitle;
+    case TEditedList::Defines: return kEditDefinesTitle;
+    case TEditedList::SearchPaths: break;
+    }
+    return kEditPathsTitle;
 }
 
 TEditedList ListOfTitle(std::string_view title)
 {
-    return title == kEditSystemUnitsTitle ? TEditedList::SystemUnits : TEditedList::SearchPaths;
+    if (title == kEditSystemUnitsTitle)
+        return TEditedList::SystemUnits;
+    return title == kEditDefinesTitle ? TEditedList::Defines : TEditedList::SearchPaths;
 }
 
 std::string ListFilePath(const std::string& startDirectory, TEditedList list)
 {
-    return SettingsFilePath(startDirectory, list == TEditedList::SystemUnits ? kSystemUnitsFile : kSearchPathsFile);
+    const char* name = list == TEditedList::SystemUnits ? kSystemUnitsFile
+                     : list == TEditedList::Defines   ? kDefinesFile
+                                                      : kSearchPathsFile;
+    return SettingsFilePath(startDirectory, name);
 }
 
 std::string MemoTextOf(std::string_view bytes)
@@ -96,7 +107,11 @@ std::string TListText::BytesOf(std::string_view text) const
 
 std::string OpenListText(const TScanner& scanner, TEditedList list)
 {
-    return MemoTextOf(ReadFileBytes(ListFilePath(scanner.StartDirectory, list)));
+    const std::string path = ListFilePath(scanner.StartDirectory, list);
+    std::error_code ec;
+    if (list == TEditedList::Defines && !std::filesystem::exists(path, ec))
+        return std::string(); // no define list yet: Save creates it
+    return MemoTextOf(ReadFileBytes(path));
 }
 
 void SaveListText(TScanner& scanner, TEditedList list, std::string_view memoText)
@@ -108,6 +123,8 @@ void SaveListText(TScanner& scanner, TEditedList list, std::string_view memoText
         TLines units;
         ReadSettingsFile(path, units);
         scanner.SetSystemUnits(std::move(units));
+    } else if (list == TEditedList::Defines) {
+        ReadSettingsFile(path, scanner.DefineSettings);
     } else {
         ReadSettingsFile(path, scanner.SearchPaths);
     }

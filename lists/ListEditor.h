@@ -6,18 +6,21 @@
 
 class TScanner;
 
-/// The two settings lists the list editor can edit.
-enum class TEditedList { SystemUnits, SearchPaths };
+/// The settings lists the list editor can edit.
+enum class TEditedList { SystemUnits, SearchPaths, Defines };
 
 /// Title of the editor while it edits the system-unit list.
 inline constexpr const char* kEditSystemUnitsTitle = "Edit System Unit list";
 /// Title of the editor while it edits the search-path list.
 inline constexpr const char* kEditPathsTitle = "Edit path list";
+/// Title of the editor while it edits the define list.
+inline constexpr const char* kEditDefinesTitle = "Edit define list";
 
 /// The editor's title for `list`.
 const char* EditorTitle(TEditedList list);
 /// The list a title stands for: exactly "Edit System Unit list" (letter case included) is the
-/// system-unit list, any other title the search-path list.
+/// system-unit list, exactly "Edit define list" the define list, any other title the
+/// search-path list.
 TEditedList ListOfTitle(std::string_view title);
 
 /// The settings file of `list` in `startDirectory`: the file start-up read, whatever the
@@ -50,7 +53,7 @@ private:
 };
 
 /// Opening: the memo text of the list's file in StartDirectory. A file that cannot be opened
-/// raises "Cannot open file NAME" with the full name.
+/// raises "Cannot open file NAME" with the full name; a missing define list opens empty.
 std::string OpenListText(const TScanner& scanner, TEditedList list);
 
 /// Saving: writes `memoText` (lines separated by CR LF, none after the last) as the list's

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FileLocator.h"
+#include "core/Strings.h"
 #include "scanner/Scanner.h"
 
 #include <filesystem>
@@ -26,9 +27,30 @@ void ReadSettingsFile(const std::string& name, TLines& list)
     list = SplitLines(bytes);
 }
 
+void ReadOptionalSettingsFile(const std::string& name, TLines& list)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(SettingsFilePath("", name), ec)) {
+        list.clear();
+        return;
+    }
+    ReadSettingsFile(name, list);
+}
+
+void ReadOptionalNameList(const std::string& name, TLines& list)
+{
+    TLines lines;
+    ReadOptionalSettingsFile(name, lines);
+    list.clear();
+    for (const auto& line : lines)
+        if (std::string entry = Trim(line); !entry.empty())
+            list.push_back(std::move(entry));
+}
+
 void StartSession(TScanner& scanner, const std::function<void(const std::string&)>& onError)
 {
     scanner.HideSystemUnits = scanner.AutoScan = scanner.AutoExpand = true;
+    scanner.PascalSyntax = false;
     TLines units;
     try {
         ReadSettingsFile(kSystemUnitsFile, units);
@@ -42,6 +64,24 @@ void StartSession(TScanner& scanner, const std::function<void(const std::string&
     } catch (const TQmError& e) {
         onError(e.what());
     }
+    scanner.DefineSettings.clear();
+    try {
+        ReadOptionalSettingsFile(kDefinesFile, scanner.DefineSettings);
+    } catch (const TQmError& e) {
+        onError(e.what());
+    }
+    auto names = [&](const char* file, TLines& into) {
+        try {
+            ReadOptionalNameList(file, into);
+        } catch (const TQmError& e) {
+            onError(e.what());
+        }
+    };
+    names(kPackagesFile, scanner.ProjectOptions.PackageFolders);
+    // The folders mean what they meant where the settings are, wherever a build runs.
+    for (auto& folder : scanner.ProjectOptions.PackageFolders)
+        folder = std::filesystem::absolute(folder).lexically_normal().string();
+    names(kScopesFile, scanner.UnitScopes);
     std::error_code ec;
     scanner.StartDirectory = std::filesystem::current_path(ec).string();
 }

@@ -10,6 +10,13 @@ class TScanner;
 inline constexpr const char* kSystemUnitsFile = "sysunits.dat";
 /// The search-path list's file name, as start-up reads it.
 inline constexpr const char* kSearchPathsFile = "path.dat";
+/// The define list's file name (symbols of the Pascal syntax, "NAME" or "NAME=VALUE" a line).
+inline constexpr const char* kDefinesFile = "defines.dat";
+
+/// Folders whose trees hold Lazarus packages: optional, a missing file is an empty list.
+inline constexpr const char* kPackagesFile = "packages.dat";
+/// Unit scope names ("Vcl", "System"), one a line: optional, a missing file is an empty list.
+inline constexpr const char* kScopesFile = "scopes.dat";
 
 /// The file `name` in `folder` ("" for the current directory) as it stands on disk: an entry
 /// that differs only in letter case is the same file, as on the platform the lists come from.
@@ -21,7 +28,17 @@ std::string SettingsFilePath(const std::string& folder, const std::string& name)
 /// list as it was.
 void ReadSettingsFile(const std::string& name, TLines& list);
 
-/// Start-up of a session: switches the three options on, reads "sysunits.dat" and "path.dat"
-/// from the current directory and takes that directory as StartDirectory. A list whose file
-/// cannot be read stays empty; its error goes to `onError` and start-up goes on.
+/// As ReadSettingsFile, but a file that does not exist gives an empty list and no error (a
+/// setup need not have one).
+void ReadOptionalSettingsFile(const std::string& name, TLines& list);
+
+/// As ReadOptionalSettingsFile, for lists of names or folders: entries trimmed, blank lines
+/// dropped.
+void ReadOptionalNameList(const std::string& name, TLines& list);
+
+/// Start-up of a session: switches the three options on and the Pascal syntax off, reads
+/// "sysunits.dat", "path.dat" and "defines.dat" from the current directory (and the optional
+/// "packages.dat" and "scopes.dat") and takes that directory as StartDirectory. A list whose
+/// file cannot be read stays empty; its error goes to `onError` and start-up goes on. A
+/// missing "defines.dat", "packages.dat" or "scopes.dat" is an empty list and no error.
 void StartSession(TScanner& scanner, const std::function<void(const std::string& message)>& onError);

@@ -60,7 +60,7 @@ std::string UnitKey(const std::string& text)
     return UpperCase(Trim(name));
 }
 
-std::string TreeJson(const TUnitTree& tree)
+std::string TreeJson(const TUnitTree& tree, const std::function<std::string(const TTreeNode*)>& fileOf)
 {
     std::string out = "{\"tree\": [";
     long previous = -1;
@@ -73,7 +73,14 @@ std::string TreeJson(const TUnitTree& tree)
         }
         out += "{\"text\": ";
         AppendJsonString(out, node->Text());
-        out += ", \"icon\": " + std::to_string(node->Icon) + ", \"children\": [";
+        out += ", \"icon\": " + std::to_string(node->Icon);
+        if (fileOf) {
+            if (std::string file = fileOf(node); !file.empty()) {
+                out += ", \"file\": ";
+                AppendJsonString(out, file);
+            }
+        }
+        out += ", \"children\": [";
         previous = l;
     });
     for (long i = previous; i >= 0; --i)

@@ -1,12 +1,14 @@
 #pragma once
 #include "scanner/UnitTree.h"
 
+#include <functional>
 #include <string>
 
 /// The tree as JSON: {"tree": [node...]}, node = {"text": ..., "icon": n, "children": [...]}.
 /// Each text is decoded as a whole: UTF-8 when valid, else Windows-1252; control characters
-/// are written as escapes.
-std::string TreeJson(const TUnitTree& tree);
+/// are written as escapes. With `fileOf`, a node for which it names a file gets "file": that
+/// path after its icon.
+std::string TreeJson(const TUnitTree& tree, const std::function<std::string(const TTreeNode*)>& fileOf = {});
 
 /// The units of the tree as a Graphviz digraph: one node per distinct unit (file name without
 /// the pending mark, letter case ignored), one edge from the file that uses to the unit used;

@@ -7,15 +7,18 @@
 /// cursor, shown by the window's current-file list.
 struct TLineBuffer {
     TLines Lines;
+    /// The file's bytes as read, which the Pascal syntax reads as tokens.
+    std::string Text;
     /// Index of the selected line, 0-based; -1 when no line is selected.
     long Selected = -1;
     /// How many times lines were loaded: a view compares it to know whether to show them again.
     std::uint64_t Loads = 0;
 
-    /// Replaces every line; afterwards no line is selected.
-    void Load(TLines lines)
+    /// Replaces every line (and the bytes they were split from); afterwards no line is selected.
+    void Load(TLines lines, std::string text = {})
     {
         Lines = std::move(lines);
+        Text = std::move(text);
         Selected = -1;
         ++Loads;
     }

@@ -1,7 +1,10 @@
 #include "scanner/Scanner.h"
 
+#include "core/Errors.h"
 #include "core/Strings.h"
+#include "scanner/UsesReader.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -29,6 +32,8 @@ std::string WithExtension(std::string name)
         name += ".pas";
     return name;
 }
+
+bool IsPending(std::string_view text) { return !text.empty() && text.back() == '*'; }
 
 bool IsNameText(std::string_view text)
 {
@@ -94,19 +99,57 @@ void TScanner::SetSystemUnits(TLines units)
     }
 }
 
+TProjectSettings TScanner::ReadProject(const std::string& fileName) const
+{
+    return IsProjectFile(fileName) ? ReadProjectFile(fileName, ProjectOptions) : TProjectSettings{};
+}
+
 void TScanner::BuildProject(const std::string& fileName)
 {
+    // A project file is read before anything changes: an invalid one leaves all as it was.
+    BuildProject(fileName, ReadProject(fileName));
+}
+
+void TScanner::BuildProject(const std::string& fileName, TProjectSettings project)
+{
+    Project = std::move(project);
+    scopes_.clear();
+    for (const auto* list : {&Project.UnitScopes, &UnitScopes})
+        for (const auto& scope : *list)
+            if (std::none_of(scopes_.begin(), scopes_.end(), [&](const std::string& s) { return TUpperEqual{}(s, scope); }))
+                scopes_.push_back(scope);
     Locator.ClearCache();
     Tree.Clear();
+    pascalBuild_ = PascalSyntax;
+    Tree.IndexUnitNames(pascalBuild_);
     Resolutions.clear();
     NodeRecords.clear();
+    projectUnitPaths_.clear();
     RootNode = CurrentNode = nullptr;
     ProjectFileName = fileName;
+    Defines = TDefines();
+    // The target: the one chosen, else the project file's, else the project's default.
+    TargetDefines(!Target.empty() ? Target : !Project.Target.empty() ? Project.Target : DefaultTarget(fileName), Defines);
+    for (const auto& line : DefineSettings)
+        Defines.AddSetting(line);
+    for (const auto& line : Project.Defines)
+        Defines.AddSetting(line);
     AddProjectRoot();
-    TLines lines;
-    ReadLinesFile(ProjectFileName, lines);
-    CurrentFile.Load(std::move(lines));
-    ScanCurrentFile();
+    if (OnStatus)
+        for (const auto& status : Project.Status)
+            OnStatus(status);
+    LoadFile(CurrentFileName);
+    // A package's units are those it contains, its file is not scanned; the Pascal syntax reads
+    // a Delphi package's contains clause itself, its conditionals included.
+    if (Project.IsPackage && !(PascalSyntax && ContainsUpper(CurrentFileName, ".DPK"))) {
+        for (const auto& unit : Project.PackageUnits)
+            if (ContainsUpper(unit.Path, ".PAS"))
+                AddFileUnit(unit.Path);
+            else
+                AddInterfaceUnit(unit.Name);
+    } else {
+        ScanCurrentFile();
+    }
     if (AutoScan)
         ScanPendingNodes();
 }
@@ -140,16 +183,39 @@ TScanner::TDetails TScanner::DetailsOf(TTreeNode* node)
     if (!node)
         return {-1, "No object found"};
     long index = static_cast<long>(Tree.AbsoluteIndex(node));
-    if (node->Info)
-        return {index, "Unit Name :" + node->Info->GetName()};
-    return {index, "No object found"};
+    if (!node->Info) {
+        if (node == RootNode && !Project.ProjectFile.empty()) {
+            std::string taken;
+            for (const auto& line : Project.Taken)
+                taken += (taken.empty() ? "" : "\n") + line;
+            return {index, taken};
+        }
+        return {index, "No object found"};
+    }
+    std::string message = "Unit Name :" + node->Info->GetName();
+    if (pascalBuild_) {
+        // A unit's node says Name.pas; the file read may be Name.pp or a project's own path.
+        if (std::string file = FileReadFor(node); !file.empty())
+            message += "\nFile :" + file;
+    }
+    return {index, message};
+}
+
+std::string TScanner::FileReadFor(const TTreeNode* node) const
+{
+    const TNodeRecord* record = RecordOf(node);
+    if (!record || record->Resolution < 0)
+        return std::string();
+    return Resolutions[static_cast<std::size_t>(record->Resolution)].Path;
 }
 
 void TScanner::AddProjectRoot()
 {
-    RootNode = Tree.AddChild(nullptr, ProjectFileName, 1);
+    // A project file's root is its main source, the file scanned.
+    const std::string& root = Project.MainSource.empty() ? ProjectFileName : Project.MainSource;
+    RootNode = Tree.AddChild(nullptr, root, 1);
     CurrentNode = RootNode;
-    CurrentFileName = ProjectFileName;
+    CurrentFileName = root;
 }
 
 long TScanner::SelectNextLine()
@@ -171,6 +237,14 @@ long TScanner::UsesKeywordPos(std::string_view line)
 void TScanner::ScanCurrentFile()
 {
     InInterfacePart = true;
+    TLineUsesReader lineRules;
+    TPascalUsesReader pascalTokens;
+    IUsesReader& reader = pascalBuild_ ? static_cast<IUsesReader&>(pascalTokens) : lineRules;
+    reader.ReadUses(*this);
+}
+
+void TScanner::ScanLines()
+{
     const std::size_t count = CurrentFile.Lines.size();
     std::size_t position = 0;
     while (position < count) {
@@ -241,6 +315,23 @@ void TScanner::ParseUsesLine(std::string_view line)
     }
 }
 
+std::string TScanner::UnitText(std::string name) const
+{
+    return pascalBuild_ ? name + ".pas" : WithExtension(std::move(name));
+}
+
+bool TScanner::IsRead(std::string_view lookupName) const
+{
+    return pascalBuild_ ? Tree.HasReadUnit(UnitNameOf(lookupName)) : Tree.HasReadText(lookupName);
+}
+
+void TScanner::AddProjectUnitPath(std::string_view name, std::string_view path)
+{
+    std::string n = Trim(name), p = Trim(path);
+    if (!n.empty() && !p.empty())
+        projectUnitPaths_.try_emplace(std::move(n), std::move(p));
+}
+
 void TScanner::AddFileUnit(std::string_view name)
 {
     std::string n = Trim(name);
@@ -254,7 +345,7 @@ void TScanner::AddInterfaceUnit(std::string_view name)
     std::string n = Trim(name);
     if (n.empty())
         return;
-    AddUnitNode(WithExtension(std::move(n)) + "*", TUnitKind::ukInterface);
+    AddUnitNode(UnitText(std::move(n)) + "*", TUnitKind::ukInterface);
 }
 
 void TScanner::AddImplementationUnit(std::string_view name)
@@ -262,10 +353,11 @@ void TScanner::AddImplementationUnit(std::string_view name)
     std::string n = Trim(name);
     if (n.empty())
         return;
-    std::string plain = WithExtension(std::move(n));
+    std::string plain = UnitText(std::move(n));
     std::string pending = plain + "*";
     // Already in the tree, read or still pending: add it without the mark, never read from here.
-    if (Tree.HasText(plain) || Tree.HasText(pending))
+    bool known = pascalBuild_ ? Tree.HasUnit(UnitNameOf(plain)) : Tree.HasText(plain) || Tree.HasText(pending);
+    if (known)
         AddUnitNode(plain, TUnitKind::ukImplementation, true);
     else
         AddUnitNode(pending, TUnitKind::ukImplementation);
@@ -273,7 +365,18 @@ void TScanner::AddImplementationUnit(std::string_view name)
 
 bool TScanner::IsSystemUnit(std::string_view name) const
 {
-    return Contains(name, "*") ? systemPending_.count(name) > 0 : systemPlain_.count(name) > 0;
+    const TUpperSet& system = IsPending(name) ? systemPending_ : systemPlain_;
+    if (system.count(name))
+        return true;
+    if (scopes_.empty() || name.find_first_of("/\\") != std::string_view::npos)
+        return false;
+    std::string scoped;
+    for (const auto& scope : scopes_) {
+        scoped.assign(scope).append(".").append(name);
+        if (system.count(scoped))
+            return true;
+    }
+    return false;
 }
 
 void TScanner::AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy)
@@ -296,20 +399,86 @@ const TScanner::TNodeRecord* TScanner::RecordOf(const TTreeNode* node) const
     return record.Info == node->Info ? &record : nullptr;
 }
 
+namespace {
+
+bool EndsWithUpper(std::string_view text, std::string_view upperEnd)
+{
+    return text.size() > upperEnd.size() && ContainsUpper(text.substr(text.size() - upperEnd.size()), upperEnd);
+}
+
+/// The file names a unit's text may stand for in the Pascal syntax, in the order tried: a
+/// text ending in ".pas" is also looked for as .pp and .p; ".pas" added to a quoted "X.pp" is
+/// dropped; another name is looked for as written.
+std::vector<std::string> PascalCandidates(const std::string& name)
+{
+    if (!EndsWithUpper(name, ".PAS"))
+        return {name};
+    std::string base = name.substr(0, name.size() - 4);
+    if (EndsWithUpper(base, ".PP") || EndsWithUpper(base, ".P"))
+        return {base};
+    return {name, base + ".pp", base + ".p"};
+}
+
+} // namespace
+
+std::optional<std::string> TScanner::LocateUnit(const std::string& name, std::vector<std::string>& folders)
+{
+    if (!pascalBuild_) {
+        std::optional<std::string> path = Locator.FindFile(name);
+        if (!path) {
+            // The last matching folder wins: every match would load again.
+            // The project's folders come after those of path.dat.
+            for (const auto* list : {&SearchPaths, &Project.UnitFolders})
+                for (const auto& entry : *list)
+                    if (auto found = Locator.FindFile(entry + "\\" + name)) {
+                        path = std::move(found);
+                        folders.push_back(entry);
+                    }
+        }
+        return path;
+    }
+    std::vector<std::string> candidates;
+    if (auto mapped = projectUnitPaths_.find(UnitNameOf(name)); mapped != projectUnitPaths_.end())
+        candidates = {mapped->second};
+    else
+        candidates = PascalCandidates(name);
+    auto firstIn = [&](const std::string* folder) -> std::optional<std::string> {
+        for (const auto& c : candidates)
+            if (auto found = Locator.FindFile(folder ? *folder + "\\" + c : c))
+                return found;
+        return std::nullopt;
+    };
+    std::optional<std::string> path = firstIn(nullptr);
+    if (!path) {
+        for (const auto* list : {&SearchPaths, &Project.UnitFolders})
+            for (const auto& entry : *list)
+                if (auto found = firstIn(&entry)) {
+                    path = std::move(found);
+                    folders.push_back(entry);
+                }
+    }
+    return path;
+}
+
+void TScanner::LoadFile(const std::string& path)
+{
+    std::string bytes = ReadFileBytes(path);
+    TLines lines = SplitLines(bytes);
+    CurrentFile.Load(std::move(lines), std::move(bytes));
+    CurrentFilePath = path;
+}
+
 bool TScanner::LoadUnitFile(std::string name)
 {
-    if (Contains(name, "*"))
+    if (IsPending(name))
         name.pop_back();
-    std::optional<std::string> path = Locator.FindFile(name);
     std::vector<std::string> folders;
-    if (!path) {
-        // The last matching folder wins: every match would load again.
-        for (const auto& entry : SearchPaths)
-            if (auto found = Locator.FindFile(entry + "\\" + name)) {
-                path = std::move(found);
-                folders.push_back(entry);
-            }
-    }
+    std::optional<std::string> path = LocateUnit(name, folders);
+    // A unit not found as named may be found under a scope name: Forms as Vcl.Forms.
+    if (!path && name.find_first_of("/\\") == std::string::npos)
+        for (const auto& scope : scopes_)
+            if ((path = LocateUnit(scope + "." + name, folders)))
+                break;
     if (RecordOf(CurrentNode)) {
         NodeRecords[CurrentNode->Serial()].Resolution = static_cast<std::int32_t>(Resolutions.size());
         Resolutions.push_back({name, path ? *path : std::string(), std::move(folders)});
@@ -319,9 +488,46 @@ bool TScanner::LoadUnitFile(std::string name)
             OnStatus("Can't load file : " + name);
         return false;
     }
-    TLines lines;
-    ReadLinesFile(*path, lines);
-    CurrentFile.Load(std::move(lines));
+    LoadFile(*path);
+    return true;
+}
+
+bool TScanner::FindIncludeFile(std::string_view name, const std::string& includer, std::string& path,
+                               std::string& bytes)
+{
+    std::string n(name);
+    if (n.empty())
+        return false;
+    auto folderOf = [](const std::string& file) {
+        std::string f = WithSlashes(file);
+        std::size_t cut = f.rfind('/');
+        return cut == std::string::npos ? std::string() : f.substr(0, cut == 0 ? 1 : cut);
+    };
+    auto join = [](const std::string& folder, const std::string& file) {
+        return folder.empty() ? file : folder + "/" + file;
+    };
+    std::optional<std::string> found;
+    std::string wanted = WithSlashes(n);
+    if (!wanted.empty() && wanted.front() == '/') {
+        found = Locator.FindFile(wanted);
+    } else {
+        found = Locator.FindFile(join(folderOf(includer), wanted));
+        if (!found)
+            found = Locator.FindFile(join(folderOf(ProjectFileName), wanted));
+        for (std::size_t i = 0; !found && i < SearchPaths.size(); ++i)
+            found = Locator.FindFile(SearchPaths[i] + "\\" + n);
+        // Then the project's include folders.
+        for (std::size_t i = 0; !found && i < Project.IncludeFolders.size(); ++i)
+            found = Locator.FindFile(Project.IncludeFolders[i] + "/" + n);
+    }
+    if (!found)
+        return false;
+    try {
+        bytes = ReadFileBytes(*found);
+    } catch (const TQmError&) {
+        return false;
+    }
+    path = *found;
     return true;
 }
 
@@ -329,10 +535,10 @@ void TScanner::ExpandNode(TTreeNode* node)
 {
     CurrentNode = node;
     CurrentFileName = node->Text();
-    if (!Contains(CurrentFileName, "*"))
+    if (!IsPending(CurrentFileName))
         return;
     CurrentFileName.pop_back();
-    if (!Tree.HasReadText(TrimView(CurrentFileName)) && LoadUnitFile(CurrentFileName))
+    if (!IsRead(TrimView(CurrentFileName)) && LoadUnitFile(CurrentFileName))
         ScanCurrentFile();
     Tree.SetText(node, CurrentFileName);
 }
@@ -341,8 +547,12 @@ void TScanner::ScanPendingNodes()
 {
     for (TTreeNode* node = Tree.First(); node; node = Tree.Next(node)) {
         const std::string& text = node->Text();
-        std::string_view shortened(text.data(), text.empty() ? 0 : text.size() - 1);
-        if (Tree.HasReadText(TrimView(shortened)))
+        if (!IsPending(text)) {
+            ExpandNode(node); // only makes it current
+            continue;
+        }
+        std::string_view shortened(text.data(), text.size() - 1);
+        if (IsRead(TrimView(shortened)))
             Tree.SetText(node, std::string(shortened));
         else
             ExpandNode(node);

@@ -1,12 +1,16 @@
 #pragma once
 #include "core/FileLocator.h"
 #include "core/TextLines.h"
+#include "projects/ProjectSettings.h"
+#include "pascal/PascalReader.h"
 #include "scanner/LineBuffer.h"
 #include "scanner/UnitInfo.h"
 #include "scanner/UnitTree.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -20,16 +24,42 @@ public:
     bool AutoScan = true;
     bool AutoExpand = true;
     bool HideSystemUnits = true;
+    /// Off at start: files are read by the line rules. On: as Pascal tokens (comments,
+    /// conditional compilation, include files), and units are told apart by their names.
+    /// Read when a build starts: the build, the expansions and Show File after it keep the
+    /// syntax it started with (PascalBuild).
+    bool PascalSyntax = false;
+    /// The syntax of the last build: true when it read Pascal tokens.
+    bool PascalBuild() const { return pascalBuild_; }
 
     /// Folders searched for unit files, in order; each entry used exactly as stored.
     TLines SearchPaths;
     /// Folder of the settings files, taken at start-up.
     std::string StartDirectory;
+    /// Unit scope names set outside any project file (scopes.dat, --unit-scope), looked up
+    /// after the project's own.
+    TLines UnitScopes;
+    /// How project files are read (build mode, configuration, platform, Lazarus folder,
+    /// the folders of packages.dat).
+    TProjectOptions ProjectOptions;
+    /// What the project file of the last build said; empty settings for a plain source.
+    TProjectSettings Project;
+    /// The defines of the Pascal syntax, one "NAME" or "NAME=VALUE" an entry (defines.dat,
+    /// then any given on the command line).
+    TLines DefineSettings;
+    /// The target whose predefined symbols a build starts from; empty for the project's
+    /// default (DefaultTarget of its file name).
+    std::string Target;
+    /// The build's defines: the target's symbols, then DefineSettings. Set by BuildProject;
+    /// every file read starts from them.
+    TDefines Defines;
 
     /// The project last built; empty until the first build.
     std::string ProjectFileName;
     /// The file being scanned, as named in the tree (recorded as FoundIn of each unit).
     std::string CurrentFileName;
+    /// The file whose bytes CurrentFile holds, as it was opened.
+    std::string CurrentFilePath;
     TTreeNode* RootNode = nullptr;
     /// The node under which found units are added.
     TTreeNode* CurrentNode = nullptr;
@@ -79,8 +109,15 @@ public:
 
     // Commands.
     /// Clears the tree and builds it from the project file `fileName`, which becomes
-    /// ProjectFileName; with AutoScan on every pending unit is then read.
+    /// ProjectFileName; with AutoScan on every pending unit is then read. A project file
+    /// (IsProjectFile) is read first: an invalid one raises its error before anything changes;
+    /// its main source is the root and its folders, defines and scopes serve the build.
     void BuildProject(const std::string& fileName);
+    /// BuildProject with the project file already read by ReadProject.
+    void BuildProject(const std::string& fileName, TProjectSettings project);
+    /// The settings of `fileName` when it is a project file (IsProjectFile), else empty ones.
+    /// Throws the project file's errors; changes nothing.
+    TProjectSettings ReadProject(const std::string& fileName) const;
     /// Rebuilds ProjectFileName, the project last built; does nothing before the first build.
     void Rebuild();
     /// Expands one node on the user's request (a double click).
@@ -94,13 +131,18 @@ public:
         std::string Message;
     };
     TDetails DetailsOf(TTreeNode* node);
+    /// The file read for `node` in the last build (the last lookup of its name), or empty.
+    std::string FileReadFor(const TTreeNode* node) const;
 
     // The steps of a build, usable one by one.
     /// Adds the root node (icon 1) for ProjectFileName and makes it current.
     void AddProjectRoot();
-    /// Scans the lines of CurrentFile from the top, each line once, adding the units of its
-    /// uses clauses under CurrentNode.
+    /// Reads the file in CurrentFile from the top, adding the units of its uses clauses under
+    /// CurrentNode: by the line rules (ScanLines), or as Pascal tokens after a build with
+    /// PascalSyntax on.
     void ScanCurrentFile();
+    /// The line rules: scans the lines of CurrentFile from the top, each line once.
+    void ScanLines();
     /// Moves the selection one line down and returns the new index, or returns -1 at the end.
     long SelectNextLine();
     /// 1 when `line` starts a uses clause ("uses " in column 1, or the four letters alone,
@@ -115,10 +157,23 @@ public:
     void AddFileUnit(std::string_view name);
     void AddInterfaceUnit(std::string_view name);
     void AddImplementationUnit(std::string_view name);
+    /// AddInterfaceUnit while InInterfacePart, else AddImplementationUnit.
+    void AddSectionUnit(std::string_view name);
+    /// Pascal syntax: the project's entry `name in 'path'`; for the rest of the build a unit
+    /// of that name (letter case ignored) is read from `path` and no other file.
+    void AddProjectUnitPath(std::string_view name, std::string_view path);
+    /// Pascal syntax: finds an include file named in the file `includer`: beside it, then in
+    /// the project's folder, then in each search folder (the first found wins). False when no
+    /// regular file is found or it cannot be read.
+    bool FindIncludeFile(std::string_view name, const std::string& includer, std::string& path, std::string& bytes);
     /// Adds a unit node under CurrentNode with the icon of `kind` and records it, unless it is
     /// a hidden system unit. `repeatCopy` marks an unmarked implementation repeat.
     void AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy = false);
+    /// True when `name` (a node text) or its scoped form (Scope.Name, for each scope) is a
+    /// system unit.
     bool IsSystemUnit(std::string_view name) const;
+    /// The unit scopes of the last build, in lookup order: the project's, then UnitScopes.
+    const std::vector<std::string>& Scopes() const { return scopes_; }
     /// The last node in tree order whose text is `text`, or null.
     TTreeNode* FindNodeByText(std::string_view text) const { return Tree.FindNodeByText(text); }
     /// Finds the file of a unit (as named, else in every search folder, the last match
@@ -130,7 +185,17 @@ public:
     void ScanPendingNodes();
 
 private:
-    void AddSectionUnit(std::string_view name);
+    /// The unit text of a name: the line rules add ".pas" unless the name holds ".PAS"; in the
+    /// Pascal syntax a name is an identifier and always gets it.
+    std::string UnitText(std::string name) const;
+    /// True when a node for the unit of `lookupName` (a node text without its mark, trimmed)
+    /// counts as read: the same text (line rules), the same unit name (Pascal syntax).
+    bool IsRead(std::string_view lookupName) const;
+    /// The file of a unit as the locator finds it: `name` as named, else in each search folder
+    /// and then each of the project's unit folders, the last match winning; in the Pascal syntax each place is tried for .pas, .pp and .p.
+    std::optional<std::string> LocateUnit(const std::string& name, std::vector<std::string>& folders);
+    /// Loads a file into CurrentFile (lines and bytes).
+    void LoadFile(const std::string& path);
     /// Hashes and compares names as upper-cased (letters a to z only), without a copy.
     struct TUpperHash {
         using is_transparent = void;
@@ -142,8 +207,13 @@ private:
     };
     using TUpperSet = std::unordered_set<std::string, TUpperHash, TUpperEqual>;
     TLines systemUnits_;
+    std::vector<std::string> scopes_;
     /// Upper-cased entries + ".PAS" and + ".PAS*": the names IsSystemUnit matches.
     TUpperSet systemPlain_, systemPending_;
+    bool pascalBuild_ = false;
+    /// Pascal syntax: the project's `Name in 'path'` entries, unit name to path.
+    std::unordered_map<std::string, std::string, unit_tree_detail::FoldedHash, unit_tree_detail::FoldedEqual>
+        projectUnitPaths_;
 };
 
 /// `name` without its Pascal comments ({...}, (*...*), // to the end), trimmed. A comment

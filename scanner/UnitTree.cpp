@@ -1,5 +1,104 @@
 #include "scanner/UnitTree.h"
 
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsWithFolded(std::string_view text, std::string_view lowerEnd)
+{
+    if (text.size() <= lowerEnd.size())
+        return false;
+    for (std::size_t i = 0; i < lowerEnd.size(); ++i)
+        if (Lower(text[text.size() - lowerEnd.size() + i]) != lowerEnd[i])
+            return false;
+    return true;
+}
+
+/// `text` without one of the unit extensions `ends`, when it ends in one.
+bool CutExtension(std::string_view& text, std::initializer_list<std::string_view> ends)
+{
+    for (std::string_view end : ends)
+        if (EndsWithFolded(text, end)) {
+            text.remove_suffix(end.size());
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+std::size_t unit_tree_detail::FoldedHash::operator()(std::string_view s) const
+{
+    std::size_t h = 1469598103934665603ull;
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+    return h;
+}
+
+bool unit_tree_detail::FoldedEqual::operator()(std::string_view a, std::string_view b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+std::string_view UnitNameOf(std::string_view text)
+{
+    if (!text.empty() && text.back() == '*')
+        text.remove_suffix(1);
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    if (std::size_t cut = text.find_last_of("/\\"); cut != std::string_view::npos)
+        text.remove_prefix(cut + 1);
+    if (CutExtension(text, {".pas"}))
+        CutExtension(text, {".pp", ".p"});
+    else
+        CutExtension(text, {".pp", ".p"});
+    return text;
+}
+
+void TUnitTree::IndexUnitNames(bool on)
+{
+    indexUnits_ = on;
+    units_.clear();
+    for (auto& entry : texts_) {
+        entry.second.unit = on ? UnitEntry(UnitNameOf(entry.first)) : nullptr;
+    }
+    if (on)
+        for (const TTreeNode& node : nodes_)
+            if (node.text_->second.unit) {
+                ++node.text_->second.unit->all;
+                if (!node.repeatCopy_ && !node.text_->second.pending)
+                    ++node.text_->second.unit->read;
+            }
+}
+
+unit_tree_detail::TUnitCount* TUnitTree::UnitEntry(std::string_view unitName)
+{
+    auto it = units_.find(unitName);
+    if (it == units_.end())
+        it = units_.emplace(std::string(unitName), unit_tree_detail::TUnitCount{}).first;
+    return &it->second;
+}
+
+bool TUnitTree::HasUnit(std::string_view unitName) const
+{
+    auto it = units_.find(unitName);
+    return it != units_.end() && it->second.all > 0;
+}
+
+bool TUnitTree::HasReadUnit(std::string_view unitName) const
+{
+    auto it = units_.find(unitName);
+    return it != units_.end() && it->second.read > 0;
+}
+
 std::size_t TTreeNode::Level() const
 {
     std::size_t level = 0;
@@ -22,17 +121,27 @@ bool TUnitTree::HasReadText(std::string_view text) const
 
 void TUnitTree::Count(const TTreeNode* node, int delta)
 {
-    node->text_->second.all += delta;
+    auto& count = node->text_->second;
+    count.all += delta;
     if (!node->repeatCopy_)
-        node->text_->second.read += delta;
+        count.read += delta;
+    if (count.unit) {
+        count.unit->all += delta;
+        if (!node->repeatCopy_ && !count.pending)
+            count.unit->read += delta;
+    }
 }
 
 unit_tree_detail::TTextPool::value_type* TUnitTree::Pooled(std::string&& text)
 {
     // Most texts are in the pool already: look before building a new entry.
     auto it = texts_.find(std::string_view(text));
-    if (it == texts_.end())
+    if (it == texts_.end()) {
         it = texts_.emplace(std::move(text), unit_tree_detail::TTextCount{}).first;
+        it->second.pending = !it->first.empty() && it->first.back() == '*';
+        if (indexUnits_)
+            it->second.unit = UnitEntry(UnitNameOf(it->first));
+    }
     return &*it;
 }
 
@@ -71,6 +180,7 @@ void TUnitTree::Clear()
     top_.clear();
     nodes_.clear();
     texts_.clear();
+    units_.clear();
 }
 
 TTreeNode* TUnitTree::Next(const TTreeNode* node) const

@@ -15,14 +15,41 @@ struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
+/// How many nodes carry a unit name, and how many of those count as read (neither pending nor
+/// a repeat copy).
+struct TUnitCount {
+    std::uint32_t all = 0;
+    std::uint32_t read = 0;
+};
 /// How many nodes carry a text, and how many of those count as read.
 struct TTextCount {
     std::uint32_t all = 0;
     std::uint32_t read = 0;
+    /// The text's unit name entry while unit names are indexed, else null.
+    TUnitCount* unit = nullptr;
+    /// The text ends with the pending mark.
+    bool pending = false;
 };
 /// Every text a node of the tree has carried; nodes point into it, so equal texts are stored once.
 using TTextPool = std::unordered_map<std::string, TTextCount, Hash, std::equal_to<>>;
+/// Hashes and compares names without regard to ASCII letter case, without a copy.
+struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const;
+};
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+/// Unit names (letter case ignored) to the nodes that carry them.
+using TUnitPool = std::unordered_map<std::string, TUnitCount, FoldedHash, FoldedEqual>;
 } // namespace unit_tree_detail
+
+/// The unit a node text names, as Pascal names units: the text without the pending mark,
+/// trimmed, without its folder (after the last slash or backslash) and without its extension
+/// (".pas", ".pp" or ".p", letter case ignored; a ".pas" appended to a quoted "X.pp" goes too).
+/// A project's text such as "Demo.dpr" keeps its extension.
+std::string_view UnitNameOf(std::string_view text);
 
 /// One node of the unit tree: a text (bytes), an icon number, a parent and ordered children.
 class TTreeNode {
@@ -105,6 +132,14 @@ public:
     /// The last node in tree order whose text equals `text` exactly, or null.
     TTreeNode* FindNodeByText(std::string_view text) const;
 
+    /// Switches the index of unit names (UnitNameOf of each text) on or off; switching it on
+    /// indexes the nodes already there.
+    void IndexUnitNames(bool on);
+    /// True when some node's unit name is `unitName`, letter case ignored (index on only).
+    bool HasUnit(std::string_view unitName) const;
+    /// As HasUnit, counting only nodes that are read: neither pending nor repeat copies.
+    bool HasReadUnit(std::string_view unitName) const;
+
     /// The listener told about each append and text change (null for none).
     void SetListener(ITreeListener* listener) { listener_ = listener; }
     ITreeListener* Listener() const { return listener_; }
@@ -112,9 +147,12 @@ public:
 private:
     void Count(const TTreeNode* node, int delta);
     unit_tree_detail::TTextPool::value_type* Pooled(std::string&& text);
+    unit_tree_detail::TUnitCount* UnitEntry(std::string_view unitName);
 
     std::deque<TTreeNode> nodes_;
     std::vector<TTreeNode*> top_;
     unit_tree_detail::TTextPool texts_;
+    unit_tree_detail::TUnitPool units_;
+    bool indexUnits_ = false;
     ITreeListener* listener_ = nullptr;
 };

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every system package the build, the tests and the tools need.
 # Safe to run again: packages already present are skipped.
+#   --compare  also the Free Pascal compiler and the Pascal sources that
+#              scripts/compare-with-fpc.sh measures the Pascal syntax against, and the
+#              Lazarus sources scripts/compare-project-file.sh opens project files with
 set -euo pipefail
 
 packages=(
@@ -8,7 +11,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev libxkbcommon-dev
   xvfb xauth graphviz hyperfine libxml2-utils
+  libpugixml-dev
 )
+for arg in "$@"; do
+  case $arg in
+    --compare) packages+=(fp-compiler fpc-source lazarus-src) ;;
+    *) echo "usage: $0 [--compare]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

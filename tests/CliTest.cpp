@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -133,6 +135,22 @@ TEST(CliTest, AnInterfaceCycleExitsWithThree)
     EXPECT_EQ(f.dir.Read("cycles.txt"), "cycle through an implementation use: B.pas -> A.pas -> B.pas\n");
 }
 
+TEST(CliTest, AUnitNamingAnotherByAStarlessNameIsNoCycle)
+{
+    // A.pas names A.pasZ in both sections; the repeat keeps its name, so A uses no A.
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    f.dir.Write("proj/Z.dpr", CrLf("program Z;\nuses A;\n"));
+    f.dir.Write("proj/A.pas", CrLf("unit A;\ninterface\nuses A.pasZ;\nimplementation\nuses A.pasZ;\nend.\n"));
+    TRun r = Scan(f.dir, here, "--cycles proj/Z.dpr");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "no cycles\n");
+    r = Scan(f.dir, here, "--used-by A proj/Z.dpr");
+    EXPECT_EQ(r.out, "Z.dpr\tinterface\tnode 1\n");
+    r = Scan(f.dir, here, "--used-by A.pasZ proj/Z.dpr");
+    EXPECT_EQ(r.out, "A.pas\tinterface\tnode 2\nA.pas\timplementation\tnode 3\n");
+}
+
 TEST(CliTest, GraphMLNamesEveryUnitWithItsFolder)
 {
     CliFixture f;
@@ -149,6 +167,48 @@ TEST(CliTest, GraphMLNamesEveryUnitWithItsFolder)
               std::string::npos);
 }
 
+TEST(CliTest, PascalSyntaxTakesDefinesAndNamesTheFilesRead)
+{
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    f.dir.Write("defines.dat", "FROMFILE\r\n");
+    f.dir.Write("two.dat", "..\\lib\r\n..\\lib2\r\n");
+    f.dir.Write("proj/App.lpr", CrLf("program App;\n  uses\n    {$ifdef FROMFILE} Filed, {$endif}\n"
+                                     "    {$ifdef DEMO} Extra, {$endif}\n    Opts;\nbegin\nend.\n"));
+    f.dir.Write("proj/Extra.pas", CrLf("unit Extra;\n"));
+    f.dir.Write("lib/opts.pp", CrLf("unit Opts;\n"));
+    f.dir.Write("lib2/OPTS.pp", CrLf("unit Opts;\n"));
+    const std::string root = (f.dir.Path() / "proj" / "App.lpr").string();
+    const std::string lib2 = std::filesystem::canonical(f.dir.Path() / "lib2").string();
+
+    TRun r = Scan(f.dir, here, "--syntax pascal --paths two.dat -d DEMO proj/App.lpr");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, root + "\r\n\tFiled.pas\r\n\tExtra.pas\r\n\tOpts.pas\r\n");
+    EXPECT_EQ(r.err, "Can't load file : Filed.pas\n");
+    // The line rules see no indented clause; other defines leave Extra out.
+    EXPECT_EQ(Scan(f.dir, here, "proj/App.lpr").out, root + "\r\n");
+    EXPECT_EQ(Scan(f.dir, here, "--syntax pascal --defines none.dat proj/App.lpr").out, root + "\r\n\tOpts.pas\r\n");
+    EXPECT_EQ(Scan(f.dir, here, "--syntax pascal --defines none.dat proj/App.lpr").err, "Cannot open file none.dat.\n");
+
+    // The exports and the report name the .pp file under the node Opts.pas.
+    r = Scan(f.dir, here, "--syntax pascal --paths two.dat -d DEMO --format json proj/App.lpr");
+    EXPECT_NE(r.out.find("{\"text\": \"Opts.pas\", \"icon\": 4, \"file\": \"" + lib2 + "/OPTS.pp\", \"children\": []}"),
+              std::string::npos) << r.out;
+    r = Scan(f.dir, here, "--syntax pascal --paths two.dat --format graphml proj/App.lpr");
+    EXPECT_NE(r.out.find("<data key=\"folder\">" + lib2 + "</data><data key=\"file\">" + lib2 + "/OPTS.pp</data>"),
+              std::string::npos) << r.out;
+    r = Scan(f.dir, here, "--syntax pascal --paths two.dat --report proj/App.lpr");
+    EXPECT_EQ(r.out, "not found: Filed.pas\n  named by App.lpr (interface, node 1)\n"
+                     "in more than one search folder: Opts.pas\n  ..\\lib\n  ..\\lib2 (read OPTS.pp)\n");
+
+    for (const char* bad : {"--syntax tokens proj/App.lpr", "--target pdp11 proj/App.lpr", "-d", "--defines"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Scan(f.dir, here, bad).status, 2);
+    }
+    EXPECT_NE(Scan(f.dir, here, "--help").out.find("fpc-linux-x86_64, fpc-win64, delphi-win32, delphi-win64, none"),
+              std::string::npos);
+}
+
 TEST(CliTest, VersionComesFromTheProgramsOwnRecord)
 {
     CliFixture f;
@@ -161,4 +221,51 @@ TEST(CliTest, VersionComesFromTheProgramsOwnRecord)
     TRun r = Scan(f.dir, f.dir.Path().string(), "--version");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "quillmont-scan " + version + "\n");
+}
+
+TEST(CliTest, ManPageHoldsEveryOptionOfTheHelp)
+{
+    TTempDir dir;
+    const std::string help = Scan(dir, dir.Path().string(), "--help").out;
+    std::ifstream in(QUILLMONT_MAN_PAGE);
+    const std::string man((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(man.empty()) << QUILLMONT_MAN_PAGE;
+    auto roff = [](std::string s) {
+        std::string out;
+        for (char c : s)
+            out += c == '-' ? std::string("\\-") : std::string(1, c);
+        return out;
+    };
+    int options = 0;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  -", 0) != 0)
+            continue;
+        const std::string option = line.substr(2, line.find("  ", 2) - 2);
+        SCOPED_TRACE(option);
+        EXPECT_NE(man.find(".TP\n\\fB" + roff(option) + "\\fR\n"), std::string::npos);
+        ++options;
+    }
+    EXPECT_GE(options, 20);
+    EXPECT_NE(man.find("quillmont\\-scan [options] \\-\\-used\\-by UNIT"), std::string::npos);
+}
+
+TEST(CliTest, ProjectFilesReportWhatWasTakenAndFailClearly)
+{
+    TTempDir dir;
+    dir.Write("sysunits.dat", "");
+    dir.Write("path.dat", "");
+    dir.Write("p/App.dpr", "program App;\r\nuses\r\n  Forms;\r\nbegin\r\nend.\r\n");
+    dir.Write("p/lib/Vcl.Forms.pas", "unit Vcl.Forms;\r\ninterface\r\nimplementation\r\nend.\r\n");
+    dir.Write("p/App.dproj", "<Project><PropertyGroup><MainSource>App.dpr</MainSource>"
+                             "<DCC_UnitSearchPath>lib</DCC_UnitSearchPath></PropertyGroup></Project>");
+    TRun r = Scan(dir, dir.Path().string(), "--unit-scope Vcl --report p/App.dproj");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Project file: " + (dir / "p/App.dproj") + "\nConfiguration: Debug\nPlatform: Win32\nMain source: " +
+                         (dir / "p/App.dpr") + "\nUnit folder: " + (dir / "p/lib") + " (DCC_UnitSearchPath)\nInclude folder: " +
+                         (dir / "p/lib") + " (DCC_UnitSearchPath)\n\nevery unit found, none in more than one search folder\n");
+    dir.Write("bad.lpi", "<CONFIG><ProjectOptions></CONFIG>");
+    r = Scan(dir, dir.Path().string(), "bad.lpi");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Invalid project file " + (dir / "bad.lpi") + ": ", 0), 0u) << r.err;
 }

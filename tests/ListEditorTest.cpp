@@ -75,6 +75,8 @@ TEST(ListEditorText, TheTitleDecidesTheList)
     EXPECT_EQ(ListOfTitle(EditorTitle(TEditedList::SearchPaths)), TEditedList::SearchPaths);
     EXPECT_STREQ(EditorTitle(TEditedList::SystemUnits), "Edit System Unit list");
     EXPECT_STREQ(EditorTitle(TEditedList::SearchPaths), "Edit path list");
+    EXPECT_EQ(ListOfTitle(EditorTitle(TEditedList::Defines)), TEditedList::Defines);
+    EXPECT_STREQ(EditorTitle(TEditedList::Defines), "Edit define list");
     // Any other title, a different letter case included, means the path list.
     EXPECT_EQ(ListOfTitle("edit system unit list"), TEditedList::SearchPaths);
     EXPECT_EQ(ListOfTitle("MmoSys"), TEditedList::SearchPaths);
@@ -115,6 +117,16 @@ TEST_F(ListEditorTest, AFileOpenedAndSavedUneditedKeepsItsBytes)
     SaveListText(scanner, TEditedList::SearchPaths, text.BytesOf(text.Text()));
     EXPECT_EQ(Get("path.dat"), "caf\xE9\r\nM\xC3\xBCller\r\nlib");
     EXPECT_EQ(scanner.SearchPaths, (TLines{"caf\xE9", "M\xC3\xBCller", "lib"}));
+}
+
+TEST_F(ListEditorTest, AMissingDefineListOpensEmptyAndSaveCreatesIt)
+{
+    EXPECT_EQ(OpenListText(scanner, TEditedList::Defines), "");
+    EXPECT_THROW(OpenListText(scanner, TEditedList::SearchPaths), TQmError); // the others must exist
+    SaveListText(scanner, TEditedList::Defines, "DEBUG\r\nLEVEL=3");
+    EXPECT_EQ(Get("defines.dat"), "DEBUG\r\nLEVEL=3");
+    EXPECT_EQ(scanner.DefineSettings, (TLines{"DEBUG", "LEVEL=3"}));
+    EXPECT_EQ(OpenListText(scanner, TEditedList::Defines), "DEBUG\r\nLEVEL=3");
 }
 
 TEST_F(ListEditorTest, SaveWritesTheMemoAsHeldAndReloadsTheList)

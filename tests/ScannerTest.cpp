@@ -336,3 +336,39 @@ TEST(ScannerTest, EachLetterCaseSpellingOfAUnitIsReadOnceAndTheTreeGrowsWithThei
     EXPECT_EQ(nodesAtLevel, expected);
     EXPECT_EQ(f.scanner.Tree.Count(), std::size_t(n * n + 2));
 }
+
+TEST(ScannerTest, OnlyATrailingStarIsThePendingMark)
+{
+    struct Case { const char* name; const char* project; const char* tree; const char* status; } cases[] = {
+        // A star inside a name is part of the name: the file looked up keeps its last letter.
+        {"star names in an implementation clause", "implementation\nuses *,*;\n",
+         "Demo.dpr [1]\n\t*.pas [5]\n\t*.pas [5]\n", "Can't load file : *.pas"},
+        {"a comment spread over the clause's lines", "uses\n  A, (* B,\n  C *) D;\n",
+         "Demo.dpr [1]\n\tA.pas [4]\n\tC *) D.pas [4]\n", "Can't load file : C *) D.pas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.File("Demo.dpr", c.project);
+        f.File("A.pas", "unit A;\n");
+        EXPECT_EQ(f.Build(), c.tree);
+        EXPECT_EQ(f.status, std::vector<std::string>{c.status});
+    }
+    Fixture f;
+    f.scanner.SetSystemUnits({"Star"});
+    EXPECT_TRUE(f.scanner.IsSystemUnit("Star.pas*"));
+    EXPECT_FALSE(f.scanner.IsSystemUnit("Star.pa*s"));
+    EXPECT_FALSE(f.scanner.IsSystemUnit("*Star.pas"));
+}
+
+TEST(ScannerTest, TheSweepLeavesUnmarkedNodesAsTheyAre)
+{
+    // The repeat "A.pasZ" is no pending node: it keeps its last letter and never becomes A.pas.
+    Fixture f;
+    f.File("Demo.dpr", "uses A;\n");
+    f.File("A.pas", "unit A;\ninterface\nuses A.pasZ;\nimplementation\nuses A.pasZ;\nend.\n");
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tA.pas [4]\n\t\tA.pasZ [4]\n\t\tA.pasZ [5]\n");
+    EXPECT_EQ(f.status, std::vector<std::string>{"Can't load file : A.pasZ"});
+    EXPECT_EQ(f.scanner.CurrentNode->Text(), "A.pasZ");
+    EXPECT_EQ(f.scanner.CurrentNode->Parent()->Children().back(), f.scanner.CurrentNode);
+}

@@ -248,9 +248,11 @@ TEST_F(AnalysisWindowTest, ALazarusProjectIsOfferedAndScansLikeADelphiOne)
     Start();
     OpenProject("Demo.LPR");
     ASSERT_EQ(dialogs.OpenAsked.size(), 1u);
-    EXPECT_EQ(dialogs.OpenAsked[0].Filter, "Delphi Projects|*.DPR|Lazarus Projects|*.lpr");
+    EXPECT_EQ(dialogs.OpenAsked[0].Filter, "Delphi Projects|*.DPR|Lazarus Projects|*.lpr|Delphi Project Files|*.dproj;*.dpk|"
+                                           "Lazarus Project Files|*.lpi;*.lpk");
     EXPECT_EQ(QtNameFilters(dialogs.OpenAsked[0].Filter),
-              (QStringList{"Delphi Projects (*.DPR)", "Lazarus Projects (*.lpr)"}));
+              (QStringList{"Delphi Projects (*.DPR)", "Lazarus Projects (*.lpr)", "Delphi Project Files (*.dproj *.dpk)",
+                           "Lazarus Project Files (*.lpi *.lpk)"}));
     EXPECT_EQ(ViewText(), dir / "Demo.LPR" + " [1] +\n\tMain.pas [3] +\n\t\tUtil.pas [4]\n\t\tHelper.pas [5] +\n"
                                              "\t\t\tMissing.pas [4]\n\tUtil.pas [4]\n");
     EXPECT_EQ(dialogs.Errors, std::vector<QString>{});

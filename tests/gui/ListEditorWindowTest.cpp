@@ -181,3 +181,39 @@ TEST_F(ListEditorWindowTest, ASavedPathListServesTheNextBuild)
 }
 
 } // namespace
+
+TEST_F(ListEditorWindowTest, PascalSyntaxReadsTheDefinesAtTheNextBuild)
+{
+    // No defines.dat yet: start-up says nothing and the editor opens empty.
+    dir.Write("sysunits.dat", "");
+    dir.Write("path.dat", "");
+    dir.Write("Demo.dpr", CrLf("program Demo;\n  uses\n    {$IFDEF LOGGING} Log, {$ENDIF}\n    Main;\nbegin\nend.\n"));
+    dir.Write("Main.pas", CrLf("unit Main;\ninterface\nimplementation\nend.\n"));
+    dir.Write("Log.pas", CrLf("unit Log;\ninterface\nimplementation\nend.\n"));
+    TFrmMain& w = Start();
+    EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
+    EXPECT_FALSE(w.PascalSyntax1->isChecked());
+
+    w.EditDefines1->trigger();
+    EXPECT_TRUE(PanelOpen());
+    EXPECT_EQ(Title(), "Edit define list");
+    EXPECT_EQ(Memo(), "");
+    w.MmoSys->setPlainText("LOGGING\nLEVEL=3");
+    w.BtnSave->click();
+    EXPECT_FALSE(PanelOpen());
+    EXPECT_EQ(dir.Read("defines.dat"), "LOGGING\r\nLEVEL=3");
+    EXPECT_EQ(w.Scanner.DefineSettings, (TLines{"LOGGING", "LEVEL=3"}));
+    EXPECT_EQ(dir.Read("path.dat"), ""); // the other lists are left alone
+
+    // The line rules see no clause in the indented one.
+    OpenProject();
+    EXPECT_EQ(ViewText(), dir / "Demo.dpr" + " [1]\n");
+    // The switch takes effect at the next build, with the saved defines.
+    w.PascalSyntax1->trigger();
+    EXPECT_TRUE(w.PascalSyntax1->isChecked());
+    EXPECT_TRUE(w.Scanner.PascalSyntax);
+    EXPECT_EQ(ViewText(), dir / "Demo.dpr" + " [1]\n");
+    w.BtnBuild->click();
+    EXPECT_EQ(TreeText(w.Scanner.Tree), dir / "Demo.dpr" + " [1]\n\tLog.pas [4]\n\tMain.pas [4]\n");
+    EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
+}

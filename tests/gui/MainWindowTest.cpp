@@ -207,9 +207,11 @@ TEST_F(WindowTest, MenusInOrderWithCaptionsAndCheckMarks)
                             "  AutoScan1 \"AutoScan\" [x]\n"
                             "  AutoExpandResults1 \"Auto Expand Results\" [x]\n"
                             "  HideSystemUnits1 \"Hide System Units\" [x]\n"
+                            "  PascalSyntax1 \"Pascal Syntax\" [ ]\n"
                             "  N3 -\n"
                             "  AddtoSystemUnits1 \"Edit System Units\"\n"
                             "  EditPath1 \"Edit Paths\"\n"
+                            "  EditDefines1 \"Edit Defines\"\n"
                             "Analysis1 \"Analysis\"\n"
                             "  UsedBy1 \"Used By\"\n"
                             "  WhyLinked1 \"Why Linked\"\n"
@@ -261,7 +263,8 @@ TEST_F(WindowTest, OpenBuildsTheProjectAndExpandsIt)
 
     ASSERT_EQ(dialogs.OpenAsked.size(), 1u);
     EXPECT_EQ(dialogs.OpenAsked[0].Title, "Delphi project File");
-    EXPECT_EQ(dialogs.OpenAsked[0].Filter, "Delphi Projects|*.DPR|Lazarus Projects|*.lpr");
+    EXPECT_EQ(dialogs.OpenAsked[0].Filter, "Delphi Projects|*.DPR|Lazarus Projects|*.lpr|Delphi Project Files|*.dproj;*.dpk|"
+                                           "Lazarus Project Files|*.lpi;*.lpk");
     EXPECT_EQ(dialogs.OpenAsked[0].DefaultExt, "*.prj");
     EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
     const std::string root = dir / "Demo.dpr";

@@ -1,0 +1,43 @@
+// libFuzzer target for the project file readers: the first byte picks the kind (.lpi, .lpk,
+// .dproj, .dpk, or a Lazarus conditionals script), the rest is the file. Errors of the program's
+// own kind are expected; anything else (a crash, a hang, a sanitizer report) is a fault.
+#include "core/Errors.h"
+#include "projects/ProjectSettings.h"
+#include "projects/ProjectXml.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    static const char* kinds[] = {".lpi", ".lpk", ".dproj", ".dpk", ""};
+    const char* kind = kinds[data[0] % 5];
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (*kind == 0) {
+        RunLazarusConditionals(text, {{"TARGETOS", "linux"}, {"LCLWIDGETTYPE", "gtk2"}});
+        return 0;
+    }
+    static const std::string folder = [] {
+        char name[] = "/tmp/qm-fuzz-XXXXXX";
+        // Two levels down: the package search walks the project's folder and the one above it.
+        std::string f = std::string(::mkdtemp(name)) + "/checkout";
+        ::mkdir(f.c_str(), 0700);
+        f += "/project";
+        ::mkdir(f.c_str(), 0700);
+        return f;
+    }();
+    const std::string file = folder + "/project" + kind;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    TProjectOptions options;
+    options.LazarusDir = folder; // no package tree walk outside the fuzzer's own folder
+    try {
+        ReadProjectFile(file, options);
+    } catch (const TQmError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,383 @@
+// Delphi project files (*.dproj, MSBuild XML) and package sources (*.dpk).
+#include "projects/ProjectXml.h"
+
+#include "core/Errors.h"
+#include "core/Strings.h"
+#include "core/TextLines.h"
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// MSBuild properties: names ignore letter case; the global ones (the configuration and the
+/// platform chosen) cannot be set by the file.
+class TProperties {
+public:
+    void SetGlobal(const std::string& name, const std::string& value)
+    {
+        values_[UpperCase(name)] = value;
+        globals_.insert(UpperCase(name));
+    }
+    void Set(const std::string& name, const std::string& value)
+    {
+        if (!globals_.count(UpperCase(name)))
+            values_[UpperCase(name)] = value;
+    }
+    const std::string* Get(std::string_view name) const
+    {
+        auto it = values_.find(UpperCase(name));
+        return it == values_.end() ? nullptr : &it->second;
+    }
+    /// `text` with its $(NAME)s expanded: an undefined property is empty in a condition; in a
+    /// value it stays as written and is added to `unknown`.
+    std::string Expand(std::string_view text, std::vector<std::string>* unknown, std::string_view self = {}) const
+    {
+        return ExpandMacros(
+            text,
+            [&](std::string_view name, std::string& value) {
+                if (const std::string* v = Get(name)) {
+                    value = *v;
+                    return true;
+                }
+                // A property naming itself before it has a value adds nothing.
+                if (unknown && UpperCase(name) != UpperCase(self))
+                    return false;
+                value.clear();
+                return true;
+            },
+            unknown);
+    }
+
+private:
+    std::map<std::string, std::string> values_;
+    std::set<std::string> globals_;
+};
+
+/// A condition of MSBuild: 'a'=='b', 'a'!='b', and, or, !, parentheses, Exists('path'),
+/// HasTrailingSlash('path'), true, false. What cannot be read counts as false.
+class TCondition {
+public:
+    TCondition(std::string_view text, const TProperties& props, const std::string& folder)
+        : t_(text), props_(props), folder_(folder)
+    {
+    }
+    bool Evaluate()
+    {
+        if (TrimView(t_).empty())
+            return true;
+        try {
+            bool v = Or(0);
+            Skip();
+            return i_ == t_.size() && v;
+        } catch (const Stop&) {
+            return false;
+        }
+    }
+
+private:
+    struct Stop {};
+    static constexpr int kMaxDepth = 100;
+
+    void Skip()
+    {
+        while (i_ < t_.size() && static_cast<unsigned char>(t_[i_]) <= ' ')
+            ++i_;
+    }
+    bool Word(const char* w)
+    {
+        Skip();
+        std::size_t n = std::strlen(w);
+        if (i_ + n <= t_.size() && UpperCase(t_.substr(i_, n)) == w &&
+            (i_ + n == t_.size() || !std::isalnum(static_cast<unsigned char>(t_[i_ + n])))) {
+            i_ += n;
+            return true;
+        }
+        return false;
+    }
+    bool Sym(const char* s)
+    {
+        Skip();
+        if (t_.compare(i_, std::strlen(s), s) == 0) {
+            i_ += std::strlen(s);
+            return true;
+        }
+        return false;
+    }
+    bool Or(int depth)
+    {
+        if (depth > kMaxDepth)
+            throw Stop{};
+        bool v = And(depth + 1);
+        while (Word("OR"))
+            v = And(depth + 1) || v;
+        return v;
+    }
+    bool And(int depth)
+    {
+        bool v = Not(depth + 1);
+        while (Word("AND"))
+            v = Not(depth + 1) && v;
+        return v;
+    }
+    bool Not(int depth)
+    {
+        if (depth > kMaxDepth)
+            throw Stop{};
+        if (Sym("!"))
+            return !Not(depth + 1);
+        if (Sym("(")) {
+            bool v = Or(depth + 1);
+            if (!Sym(")"))
+                throw Stop{};
+            return v;
+        }
+        std::string left = Operand();
+        if (Sym("=="))
+            return Same(left, Operand());
+        if (Sym("!="))
+            return !Same(left, Operand());
+        const std::string upper = UpperCase(left);
+        if (upper == "TRUE" || upper == "FALSE")
+            return upper == "TRUE";
+        throw Stop{};
+    }
+    static bool Same(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
+    std::string Operand()
+    {
+        Skip();
+        if (i_ < t_.size() && t_[i_] == '\'') {
+            std::size_t close = t_.find('\'', i_ + 1);
+            if (close == std::string_view::npos)
+                throw Stop{};
+            std::string v = props_.Expand(t_.substr(i_ + 1, close - i_ - 1), nullptr);
+            i_ = close + 1;
+            return v;
+        }
+        for (const char* fn : {"EXISTS", "HASTRAILINGSLASH"}) {
+            std::size_t save = i_;
+            if (Word(fn) && Sym("(")) {
+                std::string arg = Operand();
+                if (!Sym(")"))
+                    throw Stop{};
+                if (std::strcmp(fn, "EXISTS") == 0) {
+                    std::error_code ec;
+                    return !arg.empty() && fs::exists(AbsoluteIn(folder_, arg), ec) ? "true" : "false";
+                }
+                return !arg.empty() && (arg.back() == '\\' || arg.back() == '/') ? "true" : "false";
+            }
+            i_ = save;
+        }
+        std::size_t start = i_;
+        while (i_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[i_])) || t_[i_] == '_' || t_[i_] == '.'))
+            ++i_;
+        if (start == i_)
+            throw Stop{};
+        return std::string(t_.substr(start, i_ - start));
+    }
+
+    std::string_view t_;
+    std::size_t i_ = 0;
+    const TProperties& props_;
+    const std::string& folder_;
+};
+
+} // namespace
+
+void ReadDelphiProject(const std::string& fileName, const TProjectOptions& options, TProjectSettings& settings)
+{
+    pugi::xml_document doc;
+    LoadProjectXml(fileName, doc);
+    const pugi::xml_node project = doc.document_element();
+    if (std::string_view(project.name()) != "Project")
+        throw TQmError(InvalidProjectFile(fileName, "no Project element"));
+    const std::string folder = FolderOf(settings.ProjectFile);
+    TSettingsBuilder b(settings);
+    b.Taken("Project file: " + settings.ProjectFile);
+
+    TProperties props;
+    props.SetGlobal("Config", options.Config);
+    props.SetGlobal("Platform", options.Platform);
+    props.Set("MSBuildProjectDirectory", folder);
+    props.Set("MSBuildProjectFullPath", settings.ProjectFile);
+    props.Set("MSBuildProjectName", fs::path(settings.ProjectFile).stem().string());
+    props.Set("MSBuildThisFileDirectory", folder + "/");
+    b.Taken("Configuration: " + options.Config);
+    b.Taken("Platform: " + options.Platform);
+
+    // Properties in file order; a group's and a property's condition see the values set
+    // before them, and a value naming its own property ($(DCC_Define)) takes its former value.
+    std::vector<std::string> unknown; // macros a value names that no property defines
+    for (const pugi::xml_node& group : project.children("PropertyGroup")) {
+        if (!TCondition(group.attribute("Condition").as_string(), props, folder).Evaluate())
+            continue;
+        for (const pugi::xml_node& prop : group.children()) {
+            if (prop.type() != pugi::node_element)
+                continue;
+            if (!TCondition(prop.attribute("Condition").as_string(), props, folder).Evaluate())
+                continue;
+            props.Set(prop.name(), props.Expand(prop.text().as_string(), &unknown, prop.name()));
+        }
+    }
+
+    const std::string* main = props.Get("MainSource");
+    if (!main || TrimView(*main).empty())
+        throw TQmError(InvalidProjectFile(fileName, "no MainSource"));
+    settings.MainSource = AbsoluteIn(folder, Trim(*main));
+    b.Taken("Main source: " + settings.MainSource);
+    settings.Target = UpperCase(options.Platform) == "WIN64" ? "delphi-win64" : "delphi-win32";
+
+    auto list = [&](const char* name) { return props.Get(name) ? SplitList(*props.Get(name), ';') : std::vector<std::string>{}; };
+    auto folders = [&](const char* name, bool unit) {
+        for (const std::string& entry : list(name)) {
+            if (entry.find("$(") != std::string::npos) {
+                std::vector<std::string> unknown;
+                ExpandMacros(entry, [](std::string_view, std::string&) { return false; }, &unknown);
+                b.UnknownMacros(unknown, entry);
+                continue;
+            }
+            if (unit)
+                b.UnitFolder(AbsoluteIn(folder, entry), name);
+            else
+                b.IncludeFolder(AbsoluteIn(folder, entry), name);
+        }
+    };
+    folders("DCC_UnitSearchPath", true);
+    folders("DCC_UnitSearchPath", false); // the compiler looks for include files there too
+    folders("DCC_IncludePath", false);
+    for (const std::string& define : list("DCC_Define"))
+        if (define.find("$(") == std::string::npos)
+            b.Define(define, "DCC_Define");
+    for (const std::string& scope : list("DCC_Namespace"))
+        if (scope.find("$(") == std::string::npos)
+            b.Scope(scope, "DCC_Namespace");
+
+    // A package project: its units are those of the package source.
+    std::string lower = Lower(settings.MainSource);
+    if (lower.ends_with(".dpk")) {
+        std::error_code ec;
+        if (fs::is_regular_file(settings.MainSource, ec))
+            ReadDelphiPackage(settings.MainSource, settings);
+    }
+}
+
+namespace {
+
+/// The tokens of Pascal source that matter to a package's clauses: words (dotted names kept
+/// whole), strings, and the punctuation , ; with comments and directives skipped.
+struct TPasToken {
+    char Kind = 0; // 'w' word, 's' string, ',' ';' other punctuation as itself, 0 at the end
+    std::string Text;
+};
+
+class TPasLexer {
+public:
+    explicit TPasLexer(std::string_view t) : t_(t.substr(0, t.find('\0'))) {}
+    TPasToken Next()
+    {
+        for (;;) {
+            while (i_ < t_.size() && static_cast<unsigned char>(t_[i_]) <= ' ')
+                ++i_;
+            if (i_ >= t_.size())
+                return {};
+            if (t_[i_] == '{') {
+                std::size_t end = t_.find('}', i_);
+                i_ = end == std::string_view::npos ? t_.size() : end + 1;
+            } else if (t_.compare(i_, 2, "(*") == 0) {
+                std::size_t end = t_.find("*)", i_ + 2);
+                i_ = end == std::string_view::npos ? t_.size() : end + 2;
+            } else if (t_.compare(i_, 2, "//") == 0) {
+                std::size_t end = t_.find_first_of("\r\n", i_);
+                i_ = end == std::string_view::npos ? t_.size() : end;
+            } else {
+                break;
+            }
+        }
+        TPasToken tok;
+        char c = t_[i_];
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '&') {
+            std::size_t start = i_;
+            while (i_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[i_])) || t_[i_] == '_' || t_[i_] == '.' || t_[i_] == '&'))
+                ++i_;
+            tok.Kind = 'w';
+            for (char ch : t_.substr(start, i_ - start))
+                if (ch != '&')
+                    tok.Text += ch;
+        } else if (c == '\'') {
+            tok.Kind = 's';
+            ++i_;
+            while (i_ < t_.size()) {
+                if (t_[i_] == '\'') {
+                    if (i_ + 1 < t_.size() && t_[i_ + 1] == '\'') {
+                        tok.Text += '\'';
+                        i_ += 2;
+                        continue;
+                    }
+                    ++i_;
+                    break;
+                }
+                tok.Text += t_[i_++];
+            }
+        } else {
+            tok.Kind = c;
+            ++i_;
+        }
+        return tok;
+    }
+
+private:
+    std::string_view t_;
+    std::size_t i_ = 0;
+};
+
+} // namespace
+
+void ReadDelphiPackage(const std::string& fileName, TProjectSettings& settings)
+{
+    std::error_code ec;
+    if (fs::file_size(fileName, ec) > kMaxProjectFileSize && !ec)
+        throw TQmError(InvalidProjectFile(fileName, "larger than " + std::to_string(kMaxProjectFileSize >> 20) + " MB"));
+    const std::string text = ReadFileBytes(fileName);
+    settings.IsPackage = true;
+    if (settings.MainSource.empty()) {
+        settings.MainSource = settings.ProjectFile;
+        settings.Target = "delphi-win32";
+        settings.Taken.push_back("Project file: " + settings.ProjectFile);
+    }
+    TPasLexer lex(text);
+    std::string clause; // "REQUIRES" or "CONTAINS" while inside one
+    std::string required;
+    TProjectSettings::TUnit unit;
+    for (TPasToken tok = lex.Next(); tok.Kind; tok = lex.Next()) {
+        if (clause.empty()) {
+            if (tok.Kind == 'w' && (UpperCase(tok.Text) == "REQUIRES" || UpperCase(tok.Text) == "CONTAINS"))
+                clause = UpperCase(tok.Text);
+            continue;
+        }
+        if (tok.Kind == 'w' && UpperCase(tok.Text) == "IN")
+            continue;
+        if (tok.Kind == 'w' && unit.Name.empty()) {
+            unit.Name = tok.Text;
+        } else if (tok.Kind == 's') {
+            unit.Path = tok.Text;
+        } else if (tok.Kind == ',' || tok.Kind == ';') {
+            if (!unit.Name.empty()) {
+                if (clause == "CONTAINS")
+                    settings.PackageUnits.push_back(unit);
+                else
+                    required += (required.empty() ? "" : ", ") + unit.Name;
+            }
+            unit = {};
+            if (tok.Kind == ';')
+                clause.clear();
+        }
+    }
+    if (!required.empty())
+        settings.Taken.push_back("Requires: " + required);
+    for (const auto& u : settings.PackageUnits)
+        settings.Taken.push_back("Contains: " + u.Name + (u.Path.empty() ? "" : " in '" + u.Path + "'"));
+}

@@ -1,0 +1,380 @@
+// Lazarus project (*.lpi) and package (*.lpk) files: XML whose settings sit in Value attributes.
+#include "projects/ProjectXml.h"
+
+#include "core/Errors.h"
+#include "core/Strings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kLazarusFolders[] = {"/usr/lib/lazarus", "/usr/share/lazarus"};
+/// A folder tree walked for packages is given up after this many entries.
+constexpr std::size_t kMaxWalkEntries = 400000;
+
+std::string ValueOf(const pugi::xml_node& node) { return node.attribute("Value").as_string(); }
+
+/// The process's current directory, or "/" when it has none (it was removed).
+std::string CurrentFolder()
+{
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    return ec ? std::string("/") : cwd.string();
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+/// The Lazarus folder: the one given, else a folder holding lcl/ under the usual places (the
+/// newest version when several are installed).
+std::string FindLazarusDir(const std::string& given)
+{
+    if (!given.empty())
+        return AbsoluteIn(CurrentFolder(), given);
+    for (const char* base : kLazarusFolders) {
+        if (IsFolder(std::string(base) + "/lcl"))
+            return base;
+        std::vector<std::string> versions;
+        std::error_code ec;
+        for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+            if (IsFolder(it->path().string() + "/lcl"))
+                versions.push_back(it->path().string());
+        if (!versions.empty())
+            return *std::max_element(versions.begin(), versions.end());
+    }
+    return {};
+}
+
+/// The SrcOS of a target OS, as the IDE derives it.
+std::string SrcOSOf(const std::string& os)
+{
+    const std::string o = Lower(os);
+    if (o == "win32" || o == "win64" || o == "wince")
+        return "win";
+    if (o == "linux" || o == "freebsd" || o == "netbsd" || o == "openbsd" || o == "darwin" || o == "solaris" ||
+        o == "haiku" || o == "android" || o == "dragonfly")
+        return "unix";
+    return {};
+}
+
+std::string SrcOS2Of(const std::string& os)
+{
+    const std::string o = Lower(os);
+    return o == "freebsd" || o == "netbsd" || o == "openbsd" || o == "darwin" || o == "dragonfly" ? "bsd" : "";
+}
+
+/// Lazarus packages by name (lower case) in a list of folder trees, each tree walked only when a
+/// package is not found in the trees before it.
+class TPackageIndex {
+public:
+    struct TRoot {
+        std::string Folder;
+        /// How deep below Folder packages are looked for.
+        int MaxDepth;
+    };
+    explicit TPackageIndex(std::vector<TRoot> roots) : roots_(std::move(roots)) {}
+    std::string Find(const std::string& name)
+    {
+        const std::string key = Lower(name);
+        for (;;) {
+            if (auto it = found_.find(key); it != found_.end())
+                return it->second;
+            if (walked_ >= roots_.size())
+                return {};
+            Walk(roots_[walked_++]);
+        }
+    }
+
+private:
+    void Walk(const TRoot& root)
+    {
+        std::map<std::string, std::string> here;
+        std::error_code ec;
+        fs::recursive_directory_iterator it(root.Folder, fs::directory_options::skip_permission_denied, ec), end;
+        std::size_t entries = 0;
+        for (; !ec && it != end && entries < kMaxWalkEntries; it.increment(ec), ++entries) {
+            const fs::path& p = it->path();
+            const std::string leaf = p.filename().string();
+            std::error_code sec;
+            if (it->is_directory(sec)) {
+                // Version-control data and backups hold no package of the build.
+                if ((!leaf.empty() && (leaf[0] == '.' || Lower(leaf) == "backup")) || it.depth() + 1 >= root.MaxDepth)
+                    it.disable_recursion_pending();
+                continue;
+            }
+            if (leaf.size() > 4 && Lower(leaf.substr(leaf.size() - 4)) == ".lpk") {
+                const std::string key = Lower(leaf.substr(0, leaf.size() - 4));
+                auto [slot, added] = here.emplace(key, p.string());
+                if (!added && p.string() < slot->second)
+                    slot->second = p.string(); // of two copies in one tree, the same one every time
+            }
+        }
+        for (auto& [key, path] : here)
+            found_.emplace(key, fs::path(path).lexically_normal().string());
+    }
+    std::vector<TRoot> roots_;
+    std::size_t walked_ = 0;
+    std::map<std::string, std::string> found_;
+};
+
+class TLazarusReader {
+public:
+    TLazarusReader(const std::string& fileName, const TProjectOptions& options, TProjectSettings& settings)
+        : fileName_(fileName), options_(options), s_(settings), b_(settings)
+    {
+    }
+
+    void Read()
+    {
+        pugi::xml_document doc;
+        LoadProjectXml(fileName_, doc);
+        const pugi::xml_node config = doc.child("CONFIG");
+        const pugi::xml_node package = config.child("Package");
+        const pugi::xml_node project = config.child("ProjectOptions");
+        if (!package && !project)
+            throw TQmError(InvalidProjectFile(fileName_, "neither ProjectOptions nor Package"));
+        const std::string folder = FolderOf(s_.ProjectFile);
+        s_.Target = "fpc-" + Lower(options_.TargetOS) + "-" + Lower(options_.TargetCPU);
+        if (s_.Target == "fpc-win64-x86_64")
+            s_.Target = "fpc-win64";
+        lazarusDir_ = FindLazarusDir(options_.LazarusDir);
+        macros_ = {{"TARGETOS", options_.TargetOS},       {"TARGETCPU", options_.TargetCPU},
+                   {"SRCOS", SrcOSOf(options_.TargetOS)}, {"SRCOS2", SrcOS2Of(options_.TargetOS)},
+                   {"LCLWIDGETTYPE", options_.LCLWidgetType}, {"FPCVER", options_.FPCVer},
+                   {"PROJPATH", folder}};
+        if (!lazarusDir_.empty())
+            macros_["LAZARUSDIR"] = lazarusDir_;
+        b_.Taken("Project file: " + s_.ProjectFile);
+        if (!lazarusDir_.empty())
+            b_.Taken("Lazarus folder: " + lazarusDir_);
+
+        std::vector<std::string> required;
+        if (project) {
+            ReadProject(config, project, folder);
+            required = Required(project.child("RequiredPackages"));
+        } else {
+            ReadPackageFile(package, folder);
+            required = Required(package.child("RequiredPkgs"));
+        }
+        const std::size_t ownUnits = s_.UnitFolders.size(), ownIncludes = s_.IncludeFolders.size();
+        FollowPackages(required, folder);
+        // The last matching folder wins: the project's own folders go after its packages', so
+        // the project's copy of a unit is the one read.
+        std::rotate(s_.UnitFolders.begin(), s_.UnitFolders.begin() + static_cast<std::ptrdiff_t>(ownUnits), s_.UnitFolders.end());
+        std::rotate(s_.IncludeFolders.begin(), s_.IncludeFolders.begin() + static_cast<std::ptrdiff_t>(ownIncludes),
+                    s_.IncludeFolders.end());
+    }
+
+private:
+    void ReadProject(const pugi::xml_node& config, const pugi::xml_node& project, const std::string& folder)
+    {
+        // The main source: the unit the project names as its main unit (the first by default).
+        const pugi::xml_node units = project.child("Units");
+        const int mainUnit = project.child("General").child("MainUnit") ? project.child("General").child("MainUnit").attribute("Value").as_int(0) : 0;
+        std::string main = ValueOf(units.child(("Unit" + std::to_string(mainUnit)).c_str()).child("Filename"));
+        if (main.empty())
+            for (const pugi::xml_node& unit : units.children()) {
+                const std::string name = Lower(ValueOf(unit.child("Filename")));
+                if (name.size() > 4 && (name.ends_with(".lpr") || name.ends_with(".dpr"))) {
+                    main = ValueOf(unit.child("Filename"));
+                    break;
+                }
+            }
+        if (main.empty())
+            throw TQmError(InvalidProjectFile(fileName_, "no main source"));
+        s_.MainSource = AbsoluteIn(folder, main);
+        b_.Taken("Main source: " + s_.MainSource);
+
+        // The build mode: its own compiler options, or the project's for the default mode.
+        pugi::xml_node options = config.child("CompilerOptions");
+        std::string modeName;
+        bool chosen = options_.BuildMode.empty();
+        for (const pugi::xml_node& mode : project.child("BuildModes").children()) {
+            const std::string name = mode.attribute("Name").as_string();
+            const bool isDefault = mode.attribute("Default").as_bool();
+            const bool wanted = options_.BuildMode.empty() ? isDefault : Lower(name) == Lower(options_.BuildMode);
+            if (!wanted)
+                continue;
+            chosen = true;
+            modeName = name;
+            if (!isDefault && mode.child("CompilerOptions"))
+                options = mode.child("CompilerOptions");
+            for (const pugi::xml_node& macro : mode.child("MacroValues").children())
+                if (macro.attribute("Name"))
+                    macros_[UpperCase(macro.attribute("Name").as_string())] = macro.attribute("Value").as_string();
+            break;
+        }
+        if (!chosen)
+            throw TQmError(InvalidProjectFile(fileName_, "no build mode " + options_.BuildMode));
+        if (!modeName.empty())
+            b_.Taken("Build mode: " + modeName);
+        ReadCompilerOptions(options, folder, "project", false);
+    }
+
+    void ReadPackageFile(const pugi::xml_node& package, const std::string& folder)
+    {
+        s_.IsPackage = true;
+        s_.MainSource = s_.ProjectFile;
+        b_.Taken("Package: " + std::string(ValueOf(package.child("Name"))));
+        macros_["PKGDIR"] = folder;
+        b_.UnitFolder(folder, "package");
+        ReadCompilerOptions(package.child("CompilerOptions"), folder, "package", false);
+        for (const pugi::xml_node& item : package.child("Files").children()) {
+            const std::string file = ValueOf(item.child("Filename"));
+            const std::string lower = Lower(file);
+            if (!(lower.ends_with(".pas") || lower.ends_with(".pp") || lower.ends_with(".p")))
+                continue;
+            std::string unit = ValueOf(item.child("UnitName"));
+            if (unit.empty())
+                unit = fs::path(Slashed(file)).stem().string();
+            s_.PackageUnits.push_back({unit, file});
+        }
+        seen_.insert(Lower(ValueOf(package.child("Name"))));
+    }
+
+    /// The folders and defines of one set of compiler options. For a required package only what
+    /// it gives its users counts: its folders and its usage defines.
+    void ReadCompilerOptions(const pugi::xml_node& options, const std::string& base, const std::string& what,
+                             bool required)
+    {
+        const pugi::xml_node paths = options.child("SearchPaths");
+        std::string unitPath = ValueOf(paths.child("OtherUnitFiles"));
+        std::string incPath = ValueOf(paths.child("IncludeFiles"));
+        std::string custom = required ? std::string() : ValueOf(options.child("Other").child("CustomOptions"));
+        const std::string script = ValueOf(options.child("Conditionals"));
+        if (!script.empty()) {
+            bool failed = false;
+            auto vars = RunLazarusConditionals(script, macros_, &failed);
+            if (failed)
+                b_.Status("Conditionals of " + what + " read only in part");
+            auto append = [&](std::string& into, const char* name, const char* separator) {
+                if (auto it = vars.find(name); it != vars.end() && !it->second.empty())
+                    into += (into.empty() ? "" : separator) + it->second;
+            };
+            append(unitPath, "UNITPATH", ";");
+            append(incPath, "INCPATH", ";");
+            append(custom, required ? "USAGECUSTOMOPTIONS" : "CUSTOMOPTIONS", " ");
+        }
+        for (const auto& folder : Folders(unitPath, base))
+            b_.UnitFolder(folder, what);
+        for (const auto& folder : Folders(incPath, base))
+            b_.IncludeFolder(folder, what);
+        ReadCustomOptions(Expand(custom), base, b_, what);
+    }
+
+    std::vector<std::string> Folders(const std::string& list, const std::string& base)
+    {
+        std::vector<std::string> out;
+        for (const std::string& entry : SplitList(list, ';')) {
+            std::vector<std::string> unknown;
+            std::string expanded = ExpandMacros(entry, Lookup(), &unknown);
+            if (!unknown.empty()) {
+                b_.UnknownMacros(unknown, entry);
+                continue;
+            }
+            out.push_back(AbsoluteIn(base, expanded));
+        }
+        return out;
+    }
+
+    std::string Expand(const std::string& text) { return ExpandMacros(text, Lookup(), nullptr); }
+
+    std::function<bool(std::string_view, std::string&)> Lookup()
+    {
+        return [this](std::string_view name, std::string& value) {
+            auto it = macros_.find(UpperCase(name));
+            if (it == macros_.end())
+                return false;
+            value = it->second;
+            return true;
+        };
+    }
+
+    static std::vector<std::string> Required(const pugi::xml_node& list)
+    {
+        std::vector<std::string> out;
+        for (const pugi::xml_node& item : list.children())
+            if (std::string name = ValueOf(item.child("PackageName")); !name.empty())
+                out.push_back(name);
+        return out;
+    }
+
+    /// Every package the build requires, breadth first, each once (a cycle ends where it meets a
+    /// package already taken).
+    void FollowPackages(const std::vector<std::string>& first, const std::string& folder)
+    {
+        if (first.empty())
+            return;
+        // The project's own tree first, then the checkout around it (projects keep the packages
+        // they bundle beside them), then the folders of packages.dat, then the Lazarus folder:
+        // a package bundled with the project wins over Lazarus's copy of it.
+        // The checkout is searched only a few levels deep (components/NAME/NAME.lpk), so that a
+        // project standing in a large folder does not walk all of it.
+        constexpr int kAnyDepth = 1 << 30, kCheckoutDepth = 4;
+        std::vector<TPackageIndex::TRoot> roots{{folder, kAnyDepth}};
+        const std::string parent = FolderOf(folder);
+        const char* home = std::getenv("HOME");
+        if (!parent.empty() && parent != "/" && (!home || parent != AbsoluteIn("/", home)))
+            roots.push_back({parent, kCheckoutDepth});
+        for (const auto& extra : options_.PackageFolders)
+            roots.push_back({AbsoluteIn(CurrentFolder(), extra), kAnyDepth});
+        if (!lazarusDir_.empty())
+            roots.push_back({lazarusDir_, kAnyDepth});
+        TPackageIndex index(std::move(roots));
+
+        std::deque<std::string> queue(first.begin(), first.end());
+        while (!queue.empty()) {
+            const std::string name = queue.front();
+            queue.pop_front();
+            if (!seen_.insert(Lower(name)).second)
+                continue;
+            const std::string path = index.Find(name);
+            if (path.empty()) {
+                b_.Status("Can't find package " + name);
+                continue;
+            }
+            b_.Taken("Package " + name + ": " + path);
+            pugi::xml_document doc;
+            try {
+                LoadProjectXml(path, doc);
+            } catch (const TQmError& e) {
+                b_.Status(e.what());
+                continue;
+            }
+            const pugi::xml_node package = doc.child("CONFIG").child("Package");
+            const std::string pkgFolder = FolderOf(path);
+            const std::string savedPkgDir = macros_["PKGDIR"];
+            macros_["PKGDIR"] = pkgFolder;
+            b_.UnitFolder(pkgFolder, name);
+            ReadCompilerOptions(package.child("CompilerOptions"), pkgFolder, name, true);
+            ReadCustomOptions(Expand(ValueOf(package.child("UsageOptions").child("CustomOptions"))), pkgFolder, b_, name);
+            macros_["PKGDIR"] = savedPkgDir;
+            for (const auto& next : Required(package.child("RequiredPkgs")))
+                queue.push_back(next);
+        }
+    }
+
+    const std::string& fileName_;
+    const TProjectOptions& options_;
+    TProjectSettings& s_;
+    TSettingsBuilder b_;
+    std::string lazarusDir_;
+    std::map<std::string, std::string> macros_;
+    std::set<std::string> seen_;
+};
+
+} // namespace
+
+void ReadLazarusProject(const std::string& fileName, const TProjectOptions& options, TProjectSettings& settings)
+{
+    TLazarusReader(fileName, options, settings).Read();
+}

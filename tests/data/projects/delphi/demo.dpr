@@ -1,0 +1,9 @@
+program Demo;
+
+uses
+  Forms,
+  SysUtils,
+  Main in 'Main.pas';
+
+begin
+end.

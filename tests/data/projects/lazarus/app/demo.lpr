@@ -1,0 +1,7 @@
+program demo;
+
+uses
+  Helper, PkgUnit, Platformed;
+
+begin
+end.

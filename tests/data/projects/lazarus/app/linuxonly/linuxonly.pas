@@ -1,0 +1,7 @@
+unit LinuxOnly;
+
+interface
+
+implementation
+
+end.

@@ -1,0 +1,7 @@
+unit Platformed;
+
+interface
+
+implementation
+
+end.

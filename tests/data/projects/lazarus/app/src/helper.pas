@@ -1,0 +1,9 @@
+unit Helper;
+
+interface
+
+implementation
+
+uses LinuxOnly;
+
+end.

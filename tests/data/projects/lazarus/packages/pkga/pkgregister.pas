@@ -1,0 +1,7 @@
+unit PkgRegister;
+
+interface
+
+implementation
+
+end.

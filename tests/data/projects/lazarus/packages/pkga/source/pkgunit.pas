@@ -1,0 +1,9 @@
+unit PkgUnit;
+
+interface
+
+uses PkgBUnit;
+
+implementation
+
+end.

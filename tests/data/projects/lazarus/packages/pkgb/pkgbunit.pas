@@ -1,0 +1,7 @@
+unit PkgBUnit;
+
+interface
+
+implementation
+
+end.
