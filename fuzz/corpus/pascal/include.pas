@@ -1,0 +1,1 @@
+{$I a1}uses Z;ÿ{$DEFINE Q}(*$I a2*){ { } }uses {$IFDEF Q}Y{$ENDIF};
