@@ -1,4 +1,6 @@
 #pragma once
+#include "core/HashTable.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,17 +13,13 @@ class TUnitInfo;
 class TUnitTree;
 
 namespace unit_tree_detail {
-struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 /// How many nodes carry a text, and how many of those count as read.
 struct TTextCount {
     std::uint32_t all = 0;
     std::uint32_t read = 0;
 };
 /// Every text a node of the tree has carried; nodes point into it, so equal texts are stored once.
-using TTextPool = std::unordered_map<std::string, TTextCount, Hash, std::equal_to<>>;
+using TTextPool = TStringTable<TTextCount>;
 } // namespace unit_tree_detail
 
 /// One node of the unit tree: a text (bytes), an icon number, a parent and ordered children.
