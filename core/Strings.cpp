@@ -1,5 +1,24 @@
 #include "core/Strings.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+char Up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+/// True when the upper-cased bytes at `p` start with `upperNeedle`.
+bool StartsUpper(const char* p, std::string_view upperNeedle)
+{
+    for (std::size_t k = 0; k < upperNeedle.size(); ++k)
+        if (Up(p[k]) != upperNeedle[k])
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::string UpperCase(std::string_view text)
 {
     std::string out(text);
@@ -46,4 +65,35 @@ std::string Copy(std::string_view text, long start, long count)
     if (count < 0 || start > static_cast<long>(text.size()))
         return {};
     return std::string(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
+}
+
+bool ContainsUpperCase(std::string_view text, std::string_view upperNeedle)
+{
+    if (upperNeedle.empty() || text.size() < upperNeedle.size())
+        return false;
+    const char* p = text.data();
+    // The needle can start no later than here.
+    const char* const last = p + (text.size() - upperNeedle.size());
+    const char first = upperNeedle[0];
+    const char firstLower = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+#if defined(__SSE2__)
+    // Sixteen places at a time: only those holding the needle's first letter, in either case,
+    // are compared further.
+    const __m128i upper = _mm_set1_epi8(first), lower = _mm_set1_epi8(firstLower);
+    while (last - p >= 15) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, upper), _mm_cmpeq_epi8(v, lower))));
+        while (hits != 0) {
+            if (StartsUpper(p + __builtin_ctz(hits), upperNeedle))
+                return true;
+            hits &= hits - 1;
+        }
+        p += 16;
+    }
+#endif
+    for (; p <= last; ++p)
+        if ((*p == first || *p == firstLower) && StartsUpper(p, upperNeedle))
+            return true;
+    return false;
 }

@@ -11,16 +11,7 @@ char Up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A')
 /// Contains(UpperCase(line), upperNeedle) without building the upper-cased copy.
 bool ContainsUpper(std::string_view line, std::string_view upperNeedle)
 {
-    if (upperNeedle.empty() || line.size() < upperNeedle.size())
-        return false;
-    for (std::size_t i = 0; i + upperNeedle.size() <= line.size(); ++i) {
-        std::size_t k = 0;
-        while (k < upperNeedle.size() && Up(line[i + k]) == upperNeedle[k])
-            ++k;
-        if (k == upperNeedle.size())
-            return true;
-    }
-    return false;
+    return ContainsUpperCase(line, upperNeedle);
 }
 
 std::string WithExtension(std::string name)
