@@ -196,7 +196,10 @@ const TFileLocator::TFolder* TFileLocator::Folder(std::string_view folderPartAsW
 
 std::optional<std::string> TFileLocator::FindFile(std::string_view name)
 {
-    const std::size_t slash = name.find_last_of("/\\");
+    std::size_t slash = name.size();
+    while (slash > 0 && name[slash - 1] != '/' && name[slash - 1] != '\\')
+        --slash;
+    slash = slash == 0 ? std::string_view::npos : slash - 1;
     const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
     if (file.empty() || file == "." || file == "..")
         return std::nullopt;

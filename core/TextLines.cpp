@@ -58,10 +58,47 @@ std::vector<std::string_view> SplitLineViews(std::string_view text)
     return lines;
 }
 
+namespace {
+
+/// Strings of lines given back by RecycleLines, their storage kept for the next split.
+std::vector<std::string>& SpareStrings()
+{
+    thread_local std::vector<std::string> spare;
+    return spare;
+}
+
+} // namespace
+
 TLines SplitLines(std::string_view text)
 {
-    std::vector<std::string_view> views = SplitLineViews(text);
-    return TLines(views.begin(), views.end());
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    TLines lines;
+    lines.reserve(views.size());
+    std::vector<std::string>& spare = SpareStrings();
+    for (std::string_view v : views) {
+        if (spare.empty()) {
+            lines.emplace_back(v);
+        } else {
+            lines.push_back(std::move(spare.back()));
+            spare.pop_back();
+            lines.back().assign(v);
+        }
+    }
+    return lines;
+}
+
+void RecycleLines(TLines&& lines)
+{
+    // Enough for the lines of a big unit file; long lines are not kept.
+    constexpr std::size_t kMaxSpare = 1u << 16, kMaxCapacity = 1024;
+    std::vector<std::string>& spare = SpareStrings();
+    for (std::string& line : lines) {
+        if (spare.size() >= kMaxSpare)
+            break;
+        if (line.capacity() <= kMaxCapacity)
+            spare.push_back(std::move(line));
+    }
+    lines.clear();
 }
 
 namespace {
@@ -96,16 +133,19 @@ std::string ReadFileBytes(const std::string& name)
     // Read straight into the result, sized by the file; a file that grows meanwhile is read on.
     std::string bytes(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0, '\0');
     std::size_t have = 0;
+    char more[4096];
     for (;;) {
-        if (have == bytes.size())
-            bytes.resize(have + (have < 4096 ? 4096 : have / 2));
-        ssize_t n = ::read(f.fd, bytes.data() + have, bytes.size() - have);
+        // Once the expected bytes are in, the end is confirmed by a read into a small buffer.
+        const bool full = have == bytes.size();
+        ssize_t n = full ? ::read(f.fd, more, sizeof more) : ::read(f.fd, bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw CannotOpenFile(name);
         if (n == 0)
             break;
+        if (full)
+            bytes.append(more, static_cast<std::size_t>(n));
         have += static_cast<std::size_t>(n);
     }
     bytes.resize(have);

@@ -11,6 +11,7 @@ struct TLineBuffer {
     /// Replaces every line; afterwards no line is selected.
     void Load(TLines lines)
     {
+        RecycleLines(std::move(Lines));
         Lines = std::move(lines);
         Selected = -1;
     }

@@ -53,6 +53,12 @@ bool TScanner::TUpperEqual::operator()(std::string_view a, std::string_view b) c
 
 std::string NameWithoutComments(std::string_view name)
 {
+    // Most names hold no comment: then the name is only trimmed.
+    bool plain = true;
+    for (char c : name)
+        plain = plain && c != '{' && c != '(' && c != '/';
+    if (plain)
+        return Trim(name);
     std::string out;
     std::size_t i = 0;
     while (i < name.size()) {

@@ -36,7 +36,8 @@ TEST(TextLinesTest, SplitsAtEveryKindOfLineEnd)
 TEST(TextLinesTest, SplitsLongTextsAsAByteByByteReadingWould)
 {
     // Line ends at every offset of a block of bytes, CR LF pairs across block edges, lines far
-    // longer than a block: compared with the rules read one byte at a time.
+    // longer than a block, strings recycled from the split before: compared with the rules
+    // read one byte at a time.
     auto reference = [](std::string_view text) {
         text = text.substr(0, text.find('\0'));
         TLines lines;
@@ -68,7 +69,11 @@ TEST(TextLinesTest, SplitsLongTextsAsAByteByByteReadingWould)
         if (round % 50 == 0 && !text.empty())
             text[random() % text.size()] = '\0';
         SCOPED_TRACE(testing::PrintToString(text));
-        ASSERT_EQ(SplitLines(text), reference(text));
+        TLines lines = SplitLines(text);
+        ASSERT_EQ(lines, reference(text));
+        // The next split refills these lines' strings, longer or shorter.
+        RecycleLines(std::move(lines));
+        EXPECT_TRUE(lines.empty());
     }
 }
 
