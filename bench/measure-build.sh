@@ -38,6 +38,10 @@ shape_options() {
 }
 
 now_ns() { date +%s%N; }
+# User plus system seconds of the last command timed into $cpu_file, in microseconds.
+cpu_file=$(mktemp)
+trap 'rm -f "$cpu_file"' EXIT
+cpu_us() { awk '{ printf "%.0f", ($1 + $2) * 1e6 }' "$cpu_file"; }
 # The median of the numbers given, one per argument.
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -58,28 +62,36 @@ for shape in "${shapes[@]}"; do
         nodes=$(wc -l < "$dir.lst")
         [ "$nodes" -gt 0 ] || { echo "quillmont-scan wrote no overview for $dir" >&2; exit 1; }
 
-        scans=() cats=() ratios=()
+        scans=() cats=() ratios=() scan_cpus=() cat_cpus=()
         for ((i = 0; i <= runs; ++i)); do
             t0=$(now_ns)
-            (cd "$dir" && "$scan" "${scan_args[@]}" -o /dev/null Project.dpr 2> /dev/null) || true
+            (cd "$dir" && /usr/bin/time -o "$cpu_file" -f '%U %S' "$scan" "${scan_args[@]}" -o /dev/null Project.dpr 2> /dev/null) || true
             t1=$(now_ns)
-            xargs -0 -a "$dir.files" cat > /dev/null
+            sc=$(cpu_us)
+            /usr/bin/time -o "$cpu_file" -f '%U %S' xargs -0 -a "$dir.files" cat > /dev/null
             t2=$(now_ns)
+            cc=$(cpu_us)
             [ "$i" -gt 0 ] || continue # the warm-up pair
             s=$(( (t1 - t0) / 1000 )) c=$(( (t2 - t1) / 1000 ))
             scans+=("$s") cats+=("$c") ratios+=("$(awk -v s="$s" -v c="$c" 'BEGIN { printf "%.3f", s / c }')")
+            scan_cpus+=("$sc") cat_cpus+=("$cc")
         done
         s_ms=$(awk -v v="$(median "${scans[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
         c_ms=$(awk -v v="$(median "${cats[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
+        # Processor time (user + system) tells more than wall time on a loaded machine, though
+        # cat's own is only a part of it (xargs is not counted).
+        s_cpu=$(awk -v v="$(median "${scan_cpus[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
+        c_cpu=$(awk -v v="$(median "${cat_cpus[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
         scan_ms[$shape-$n]=$s_ms
         rss_kb=$( (cd "$dir" && /usr/bin/time -v "$scan" "${scan_args[@]}" -o /dev/null Project.dpr) 2>&1 > /dev/null |
             awk -F: '/Maximum resident set size/ { print $2 + 0 }')
         files=$(tr -cd '\0' < "$dir.files" | wc -c)
         size_mb=$(du -c --apparent-size --block-size=1M --files0-from="$dir.files" | tail -1 | cut -f1)
         disk_mb=$(du -s --block-size=1M "$dir/" | cut -f1)
-        report+=("$(printf '%-8s %6s %6s %9s %8s %7s %7s %8s %8s %10s %8s' "$shape" "$n" "$files" \
+        report+=("$(printf '%-8s %6s %6s %9s %8s %7s %7s %8s %8s %8s %8s %8s %10s %8s' "$shape" "$n" "$files" \
             "$size_mb/$disk_mb" "$nodes" "$c_ms" "$s_ms" \
             "$(awk -v s="$s_ms" -v c="$c_ms" 'BEGIN { printf "%.2f", s / c }')" "$(median "${ratios[@]}")" \
+            "$c_cpu" "$s_cpu" "$(awk -v s="$s_cpu" -v c="$c_cpu" 'BEGIN { printf "%.2f", (c > 0 ? s / c : 0) }')" \
             "$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')" \
             "$(awk -v k="$rss_kb" -v n="$nodes" 'BEGIN { printf "%.0f", k * 1024 / n }')")")
         echo "${report[-1]}"
@@ -88,8 +100,8 @@ done
 
 echo
 echo "median of $runs pairs (scan, then cat), ${SCAN_ARGS:-line mode}; load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-8s %6s %6s %9s %8s %7s %7s %8s %8s %10s %8s\n' shape units files "MB ap/du" nodes \
-    "cat ms" "scan ms" scan/cat "pair med" "peak MB" "B/node"
+printf '%-8s %6s %6s %9s %8s %7s %7s %8s %8s %8s %8s %8s %10s %8s\n' shape units files "MB ap/du" nodes \
+    "cat ms" "scan ms" scan/cat "pair med" "cat cpu" "scan cpu" "cpu x" "peak MB" "B/node"
 printf '%s\n' "${report[@]}"
 first=${sizes[0]} last=${sizes[${#sizes[@]}-1]}
 if [ "$first" != "$last" ]; then
