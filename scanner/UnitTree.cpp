@@ -8,28 +8,16 @@ std::size_t TTreeNode::Level() const
     return level;
 }
 
-unit_tree_detail::TTextPool::value_type* TUnitTree::Find(std::string_view text) const
-{
-    if (last_.valid && text == last_.text)
-        return last_.entry;
-    last_.valid = true;
-    last_.text.assign(text);
-    last_.hash = unit_tree_detail::TTextPool::Hash(text);
-    auto it = texts_.find(text, last_.hash);
-    last_.entry = it != texts_.end() ? const_cast<unit_tree_detail::TTextPool::value_type*>(&*it) : nullptr;
-    return last_.entry;
-}
-
 bool TUnitTree::HasText(std::string_view text) const
 {
-    auto* entry = Find(text);
-    return entry && entry->second.all > 0;
+    auto it = texts_.find(text);
+    return it != texts_.end() && it->second.all > 0;
 }
 
 bool TUnitTree::HasReadText(std::string_view text) const
 {
-    auto* entry = Find(text);
-    return entry && entry->second.read > 0;
+    auto it = texts_.find(text);
+    return it != texts_.end() && it->second.read > 0;
 }
 
 void TUnitTree::Count(const TTreeNode* node, int delta)
@@ -42,10 +30,9 @@ void TUnitTree::Count(const TTreeNode* node, int delta)
 unit_tree_detail::TTextPool::value_type* TUnitTree::Pooled(std::string&& text)
 {
     // Most texts are in the pool already: look before building a new entry.
-    if (auto* entry = Find(text))
-        return entry;
-    auto it = texts_.Add(std::move(text), unit_tree_detail::TTextCount{}, last_.hash);
-    last_.entry = &*it;
+    auto it = texts_.find(std::string_view(text));
+    if (it == texts_.end())
+        it = texts_.emplace(std::move(text), unit_tree_detail::TTextCount{}).first;
     return &*it;
 }
 
@@ -84,7 +71,6 @@ void TUnitTree::Clear()
     top_.clear();
     nodes_.clear();
     texts_.clear();
-    last_.valid = false;
 }
 
 TTreeNode* TUnitTree::Next(const TTreeNode* node) const

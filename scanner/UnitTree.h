@@ -7,13 +7,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 class TUnitInfo;
 class TUnitTree;
 
 namespace unit_tree_detail {
+struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 /// How many nodes carry a text, and how many of those count as read.
 struct TTextCount {
     std::uint32_t all = 0;
@@ -111,31 +114,9 @@ public:
 private:
     void Count(const TTreeNode* node, int delta);
     unit_tree_detail::TTextPool::value_type* Pooled(std::string&& text);
-    /// The pool's entry for `text`, or null.
-    unit_tree_detail::TTextPool::value_type* Find(std::string_view text) const;
 
     std::deque<TTreeNode> nodes_;
     std::vector<TTreeNode*> top_;
     unit_tree_detail::TTextPool texts_;
-    /// The text looked up last, its hash and its entry (null when absent): a text is often
-    /// looked up again right away (a unit tested, then added; a node tested, then renamed).
-    struct TLastLookup {
-        TLastLookup() = default;
-        // A tree moved from keeps no memory of entries it no longer holds.
-        TLastLookup(TLastLookup&& o) noexcept { *this = std::move(o); }
-        TLastLookup& operator=(TLastLookup&& o) noexcept
-        {
-            valid = std::exchange(o.valid, false);
-            text = std::move(o.text);
-            hash = o.hash;
-            entry = o.entry;
-            return *this;
-        }
-        bool valid = false;
-        std::string text;
-        std::uint64_t hash = 0;
-        unit_tree_detail::TTextPool::value_type* entry = nullptr;
-    };
-    mutable TLastLookup last_;
     ITreeListener* listener_ = nullptr;
 };
