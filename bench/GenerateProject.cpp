@@ -34,6 +34,10 @@ struct Options {
     std::uint32_t interfaceFanout = 15;
     std::uint32_t implementationFanout = 10;
     std::uint32_t formsEvery = 7;
+    /// Each unit's length in lines is drawn from [minLines, maxLines]; a unit is never
+    /// shorter than its declarations and its methods' frames.
+    std::uint32_t minLines = 100;
+    std::uint32_t maxLines = 300;
     bool cycles = false;
     fs::path outDir;
 };
@@ -274,7 +278,7 @@ std::string unitText(const Options& o, const std::vector<Unit>& units, std::uint
     Random r = streamFor(o.seed, kText, index);
     const std::string cls = "T" + u.name + (u.form ? "Form" : "");
     Text t;
-    const std::uint32_t target = r.between(100, 300);
+    const std::uint32_t target = r.between(o.minLines, o.maxLines);
 
     t << "unit " << u.name << ";"; t.eol();
     t.eol();
@@ -498,7 +502,8 @@ bool parseNumber(std::string_view s, std::uint64_t& out)
 int usage()
 {
     std::cerr << "usage: GenerateProject --units N --folders K [--seed S] [--interface-fanout 15]\n"
-                 "                       [--implementation-fanout 10] [--forms-every 7] [--cycles] OUTDIR\n";
+                 "                       [--implementation-fanout 10] [--forms-every 7]\n"
+                 "                       [--min-lines 100] [--max-lines 300] [--cycles] OUTDIR\n";
     return 2;
 }
 
@@ -520,13 +525,17 @@ int main(int argc, char** argv)
             else if (a == "--interface-fanout") o.interfaceFanout = static_cast<std::uint32_t>(v);
             else if (a == "--implementation-fanout") o.implementationFanout = static_cast<std::uint32_t>(v);
             else if (a == "--forms-every") o.formsEvery = static_cast<std::uint32_t>(v);
+            else if (a == "--min-lines") o.minLines = static_cast<std::uint32_t>(v);
+            else if (a == "--max-lines") o.maxLines = static_cast<std::uint32_t>(v);
             else return usage();
             continue;
         }
         if (!o.outDir.empty()) return usage();
         o.outDir = a;
     }
-    if (o.outDir.empty() || o.units == 0 || o.folders == 0 || o.units > 10'000'000) return usage();
+    if (o.outDir.empty() || o.units == 0 || o.folders == 0 || o.units > 10'000'000 || o.minLines > o.maxLines ||
+        o.maxLines > 1'000'000)
+        return usage();
     o.folders = std::min(o.folders, o.units);
 
     const std::vector<Unit> units = makeUnits(o);

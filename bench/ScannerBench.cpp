@@ -1,9 +1,14 @@
 // Micro-benchmarks of the scanner's hot paths: scanning a unit's lines, the sweep's text
-// lookups and the overview writer on a deep tree.
+// lookups, the unit records, the file lookups in search folders, splitting a file into lines
+// and the overview writer on a deep tree.
 #include "overview/OverviewFile.h"
 #include "scanner/Scanner.h"
 
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -43,11 +48,75 @@ void BM_TextLookup(benchmark::State& state)
     TTreeNode* root = tree.AddChild(nullptr, "Project.dpr", 1);
     for (int i = 0; i < state.range(0); ++i)
         tree.AddChild(root, "SomeRatherLongUnitName" + std::to_string(i) + ".pas*", 4);
-    std::string probe = "SomeRatherLongUnitName" + std::to_string(state.range(0) / 2) + ".pas";
+    // A different text each time, as the sweep asks: nothing is answered from the last lookup.
+    std::vector<std::string> probes;
+    for (int i = 0; i < 1024; ++i)
+        probes.push_back("SomeRatherLongUnitName" + std::to_string(i * 7919 % state.range(0)) + ".pas");
+    std::size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(tree.HasReadText(probe));
+        benchmark::DoNotOptimize(tree.HasReadText(probes[i++ % probes.size()]));
 }
 BENCHMARK(BM_TextLookup)->Arg(1000)->Arg(100000);
+
+void BM_RegistryAdd(benchmark::State& state)
+{
+    // Records of a build: each unit named many times, by one file after another.
+    std::vector<std::string> names;
+    for (int i = 0; i < state.range(0); ++i)
+        names.push_back("SomeRatherLongUnitName" + std::to_string(i) + ".pas*");
+    const std::string foundIn = "SomeRatherLongUnitName0.pas";
+    std::size_t i = 0;
+    TUnitRegistry registry;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(&registry.Add(names[i], 0, foundIn));
+        i = (i * 7 + 1) % names.size();
+    }
+}
+BENCHMARK(BM_RegistryAdd)->Arg(40000);
+
+void BM_FindFileInSearchFolders(benchmark::State& state)
+{
+    // Every unit name looked for in every search folder, as a build does for the units that
+    // do not lie in the project's folder.
+    const int folders = 20, perFolder = static_cast<int>(state.range(0));
+    auto root = std::filesystem::temp_directory_path() / ("qm-bench-" + std::to_string(::getpid()));
+    std::vector<std::string> names;
+    for (int f = 0; f < folders; ++f) {
+        auto dir = root / ("lib" + std::to_string(f));
+        std::filesystem::create_directories(dir);
+        for (int n = 0; n < perFolder; ++n) {
+            names.push_back("Unit" + std::to_string(f) + "_" + std::to_string(n) + ".pas");
+            std::ofstream(dir / names.back());
+        }
+    }
+    std::filesystem::current_path(root);
+    TFileLocator locator;
+    std::size_t found = 0, lookups = 0;
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < 64; ++k) {
+            const std::string& name = names[(lookups / folders) % names.size()];
+            found += locator.FindFile("LIB" + std::to_string(lookups % folders) + "\\" + name).has_value();
+            ++lookups;
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(static_cast<long>(lookups));
+    std::filesystem::current_path(root.parent_path());
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_FindFileInSearchFolders)->Arg(1000);
+
+void BM_SplitLines(benchmark::State& state)
+{
+    std::string text = JoinLinesCrLf(UnitLines(250));
+    for (auto _ : state) {
+        TLines lines = SplitLines(text);
+        benchmark::DoNotOptimize(lines.data());
+        RecycleLines(std::move(lines));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
+}
+BENCHMARK(BM_SplitLines);
 
 void BM_WriteDeepOverview(benchmark::State& state)
 {

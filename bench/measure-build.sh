@@ -1,77 +1,112 @@
 #!/usr/bin/env bash
-# Times quillmont-scan on generated projects against the baseline of reading
-# every file of the project once with cat, and reports the scan's peak memory.
+# Times quillmont-scan on generated projects against the baseline of reading every .pas and
+# .dpr file of the project once with cat, and reports the scan's peak memory per node.
 #
 # usage: bench/measure-build.sh [RELEASE_DIR [UNITS...]]
 #   RELEASE_DIR  built release tree (default /work/main/build/release)
-#   UNITS        project sizes (default 20000 40000)
-#   env FOLDERS  folders per project (default 20), RUNS hyperfine runs (default 5)
-# Projects are generated once into /tmp/quillmont-bench-UNITS-FOLDERS and reused.
+#   UNITS        project sizes (default 20000 40000); the first and the last are compared
+#   env SHAPES     project shapes (default "default small"): default is GenerateProject's own
+#                  (files of 100 to 300 lines), small has files of 40 to 120 lines
+#   env FOLDERS    folders per project (default 20)
+#   env RUNS       timed pairs per project (default 5)
+#   env SCAN_ARGS  further options for quillmont-scan (another scan mode, for instance)
+# Each timed pair runs `quillmont-scan -o /dev/null Project.dpr`, then `xargs cat` of the same
+# files to /dev/null, one right after the other, after one untimed pair that warms the page
+# cache; the figures are the medians of the pairs. Projects are generated once into
+# /tmp/quillmont-bench-SHAPE-UNITS-FOLDERS and reused.
 set -euo pipefail
 
 build=$(realpath "${1:-/work/main/build/release}")
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(20000 40000)
+read -r -a shapes <<< "${SHAPES:-default small}"
 folders=${FOLDERS:-20}
 runs=${RUNS:-5}
+read -r -a scan_args <<< "${SCAN_ARGS:-}"
 gen=$build/bench/GenerateProject
 scan=$build/cli/quillmont-scan
 [ -x "$gen" ] || { echo "missing $gen: build the release tree first (make build)" >&2; exit 1; }
+[ -x "$scan" ] || { echo "missing $scan: build the release tree first (make build)" >&2; exit 1; }
 
-# The scan counts only when it runs and writes an overview; until then only
-# the baseline is measured.
-scan_works() {
-    local dir=$1 out=$1.lst
-    [ -x "$scan" ] || return 1
-    rm -f "$out"
-    (cd "$dir" && "$scan" -o "$out" Project.dpr) > /dev/null 2>&1 && [ -s "$out" ]
+shape_options() {
+    case $1 in
+    default) ;;
+    small) echo --min-lines 40 --max-lines 120 ;;
+    *) echo "unknown shape $1" >&2; exit 2 ;;
+    esac
 }
 
-mean_ms() { awk -F, -v name="$1" '$1 == name { printf "%.1f", $2 * 1000 }' "$2"; }
+now_ns() { date +%s%N; }
+# User plus system seconds of the last command timed into $cpu_file, in microseconds.
+cpu_file=$(mktemp)
+trap 'rm -f "$cpu_file"' EXIT
+cpu_us() { awk '{ printf "%.0f", ($1 + $2) * 1e6 }' "$cpu_file"; }
+# The median of the numbers given, one per argument.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-declare -A cat_ms scan_ms rss_mb
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+declare -A scan_ms
 report=()
-for n in "${sizes[@]}"; do
-    dir=/tmp/quillmont-bench-$n-$folders
-    if [ ! -f "$dir/Project.dpr" ]; then
-        echo "generating $dir"
-        "$gen" --units "$n" --folders "$folders" "$dir"
-    fi
-    find "$dir" -type f -print0 > "$dir.files"
-    commands=(-n cat "xargs -0 -a '$dir.files' cat > /dev/null")
-    has_scan=no
-    if scan_works "$dir"; then
-        has_scan=yes
-        commands+=(-n scan "cd '$dir' && '$scan' -o /dev/null Project.dpr")
-    else
-        echo "quillmont-scan missing or wrote no overview: measuring the baseline only"
-    fi
-    hyperfine --warmup 1 --runs "$runs" --export-csv "$dir.csv" "${commands[@]}"
+for shape in "${shapes[@]}"; do
+    for n in "${sizes[@]}"; do
+        dir=/tmp/quillmont-bench-$shape-$n-$folders
+        if [ ! -f "$dir/Project.dpr" ]; then
+            echo "generating $dir"
+            # shellcheck disable=SC2046
+            "$gen" --units "$n" --folders "$folders" $(shape_options "$shape") "$dir"
+        fi
+        find -H "$dir" -type f \( -iname '*.pas' -o -iname '*.dpr' \) -print0 > "$dir.files"
+        # The node count: the overview has one line a node.
+        (cd "$dir" && "$scan" "${scan_args[@]}" Project.dpr > "$dir.lst" 2> "$dir.err") || true
+        nodes=$(wc -l < "$dir.lst")
+        [ "$nodes" -gt 0 ] || { echo "quillmont-scan wrote no overview for $dir" >&2; exit 1; }
 
-    cat_ms[$n]=$(mean_ms cat "$dir.csv")
-    scan_ms[$n]=-
-    rss_mb[$n]=-
-    ratio=-
-    if [ $has_scan = yes ]; then
-        scan_ms[$n]=$(mean_ms scan "$dir.csv")
-        ratio=$(awk -v s="${scan_ms[$n]}" -v c="${cat_ms[$n]}" 'BEGIN { printf "%.2f", s / c }')
-        rss_mb[$n]=$( (cd "$dir" && /usr/bin/time -v "$scan" -o /dev/null Project.dpr) 2>&1 > /dev/null |
-            awk -F: '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }')
-    fi
-    files=$(find "$dir" -type f | wc -l)
-    size_mb=$(du -s --apparent-size --block-size=1M "$dir" | cut -f1)
-    report+=("$(printf '%7s %7s %8s %9s %9s %9s %13s' "$n" "$files" "$size_mb" \
-        "${cat_ms[$n]}" "${scan_ms[$n]}" "$ratio" "${rss_mb[$n]}")")
+        scans=() cats=() ratios=() scan_cpus=() cat_cpus=()
+        for ((i = 0; i <= runs; ++i)); do
+            t0=$(now_ns)
+            (cd "$dir" && /usr/bin/time -o "$cpu_file" -f '%U %S' "$scan" "${scan_args[@]}" -o /dev/null Project.dpr 2> /dev/null) || true
+            t1=$(now_ns)
+            sc=$(cpu_us)
+            /usr/bin/time -o "$cpu_file" -f '%U %S' xargs -0 -a "$dir.files" cat > /dev/null
+            t2=$(now_ns)
+            cc=$(cpu_us)
+            [ "$i" -gt 0 ] || continue # the warm-up pair
+            s=$(( (t1 - t0) / 1000 )) c=$(( (t2 - t1) / 1000 ))
+            scans+=("$s") cats+=("$c") ratios+=("$(awk -v s="$s" -v c="$c" 'BEGIN { printf "%.3f", s / c }')")
+            scan_cpus+=("$sc") cat_cpus+=("$cc")
+        done
+        s_ms=$(awk -v v="$(median "${scans[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
+        c_ms=$(awk -v v="$(median "${cats[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
+        # Processor time (user + system) tells more than wall time on a loaded machine, though
+        # cat's own is only a part of it (xargs is not counted).
+        s_cpu=$(awk -v v="$(median "${scan_cpus[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
+        c_cpu=$(awk -v v="$(median "${cat_cpus[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
+        scan_ms[$shape-$n]=$s_ms
+        rss_kb=$( (cd "$dir" && /usr/bin/time -v "$scan" "${scan_args[@]}" -o /dev/null Project.dpr) 2>&1 > /dev/null |
+            awk -F: '/Maximum resident set size/ { print $2 + 0 }')
+        files=$(tr -cd '\0' < "$dir.files" | wc -c)
+        size_mb=$(du -c --apparent-size --block-size=1M --files0-from="$dir.files" | tail -1 | cut -f1)
+        disk_mb=$(du -s --block-size=1M "$dir/" | cut -f1)
+        report+=("$(printf '%-8s %6s %6s %9s %8s %7s %7s %8s %8s %8s %8s %8s %10s %8s' "$shape" "$n" "$files" \
+            "$size_mb/$disk_mb" "$nodes" "$c_ms" "$s_ms" \
+            "$(awk -v s="$s_ms" -v c="$c_ms" 'BEGIN { printf "%.2f", s / c }')" "$(median "${ratios[@]}")" \
+            "$c_cpu" "$s_cpu" "$(awk -v s="$s_cpu" -v c="$c_cpu" 'BEGIN { printf "%.2f", (c > 0 ? s / c : 0) }')" \
+            "$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')" \
+            "$(awk -v k="$rss_kb" -v n="$nodes" 'BEGIN { printf "%.0f", k * 1024 / n }')")")
+        echo "${report[-1]}"
+    done
 done
 
 echo
-printf '%7s %7s %8s %9s %9s %9s %13s\n' units files "size MB" "cat ms" "scan ms" scan/cat "scan RSS MB"
+echo "median of $runs pairs (scan, then cat), ${SCAN_ARGS:-line mode}; load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-8s %6s %6s %9s %8s %7s %7s %8s %8s %8s %8s %8s %10s %8s\n' shape units files "MB ap/du" nodes \
+    "cat ms" "scan ms" scan/cat "pair med" "cat cpu" "scan cpu" "cpu x" "peak MB" "B/node"
 printf '%s\n' "${report[@]}"
-
 first=${sizes[0]} last=${sizes[${#sizes[@]}-1]}
 if [ "$first" != "$last" ]; then
-    growth() { [ "$1" = - ] || [ "$2" = - ] && echo - || awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b / a }'; }
-    echo "growth ${last}/${first} units: cat x$(growth "${cat_ms[$first]}" "${cat_ms[$last]}")," \
-        "scan x$(growth "${scan_ms[$first]}" "${scan_ms[$last]}")"
+    for shape in "${shapes[@]}"; do
+        echo "$shape: scan ${last} units / ${first} units: x$(awk -v a="${scan_ms[$shape-$first]}" \
+            -v b="${scan_ms[$shape-$last]}" 'BEGIN { printf "%.2f", b / a }')"
+    done
 fi

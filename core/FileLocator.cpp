@@ -13,57 +13,74 @@ namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-/// Hashes and compares names without regard to ASCII letter case, without a copy.
-struct TFoldedHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const
-    {
-        std::size_t h = 1469598103934665603ull;
-        for (char c : s)
-            h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
-        return h;
-    }
-};
-struct TFoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const
-    {
-        if (a.size() != b.size())
+bool EqualFolded(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && Lower(a[i]) != Lower(b[i]))
             return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (Lower(a[i]) != Lower(b[i]))
-                return false;
-        return true;
+    return true;
+}
+
+/// HashBytes of `name` with its letters A to Z lower-cased.
+std::uint64_t FoldedHash(std::string_view name)
+{
+    char small[128];
+    std::string large;
+    char* folded = small;
+    if (name.size() > sizeof small) {
+        large.resize(name.size());
+        folded = large.data();
     }
-};
+    for (std::size_t i = 0; i < name.size(); ++i)
+        folded[i] = Lower(name[i]);
+    return HashBytes(std::string_view(folded, name.size()));
+}
+
+/// The hash of a folded name within one listing.
+std::uint64_t EntryHash(std::uint32_t listing, std::uint64_t foldedHash)
+{
+    std::uint64_t h = (foldedHash ^ (std::uint64_t(listing) + 1) * 0x9E3779B97F4A7C15ull) * 0xC2B2AE3D27D4EB4Full;
+    return h ^ (h >> 31);
+}
 
 } // namespace
 
-struct TFileLocator::TListing {
-    struct TEntry {
-        std::string name;
-        unsigned char type;
-    };
-    /// A name to the entries that differ from it only in letter case.
-    std::unordered_map<std::string, std::vector<TEntry>, TFoldedHash, TFoldedEqual> folded;
+std::uint64_t TFileLocator::TSlashText::Hash(std::string_view s)
+{
+    std::uint64_t h = 1469598103934665603ull; // FNV-1a, a backslash hashed as a slash
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(c == '\\' ? '/' : c)) * 1099511628211ull;
+    return HashBytes(std::string_view(reinterpret_cast<const char*>(&h), sizeof h));
+}
 
-    /// The entry named `name` as written, else the smallest of those differing only in letter
-    /// case (so the choice does not depend on the folder's order), else null.
-    const TEntry* Find(std::string_view name) const
-    {
-        auto it = folded.find(name);
-        if (it == folded.end())
-            return nullptr;
-        const TEntry* best = nullptr;
-        for (const TEntry& e : it->second) {
-            if (e.name == name)
-                return &e;
-            if (!best || e.name < best->name)
-                best = &e;
-        }
-        return best;
-    }
-};
+bool TFileLocator::TSlashText::Equal(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && !((a[i] == '\\' || a[i] == '/') && (b[i] == '\\' || b[i] == '/')))
+            return false;
+    return true;
+}
+
+const TFileLocator::TEntry* TFileLocator::Find(std::uint32_t listing, std::string_view name, std::uint64_t foldedHash) const
+{
+    const TEntry* best = nullptr;
+    // Every entry of the folder that differs only in letter case is visited: no match ends the probe.
+    names_.Find(EntryHash(listing, foldedHash), [&](std::uint32_t n) {
+        const TEntry& e = entries_[n];
+        if (e.listing != listing || !EqualFolded(e.name, name))
+            return false;
+        if (e.name == name)
+            best = &e;
+        else if (!best || (best->name != name && e.name < best->name))
+            best = &e;
+        return false;
+    });
+    return best;
+}
 
 namespace {
 
@@ -102,48 +119,53 @@ TFileLocator::~TFileLocator() = default;
 void TFileLocator::ClearCache()
 {
     listings_.clear();
+    entries_.clear();
+    names_.Clear();
     folders_.clear();
     cwd_.clear();
+    lastName_.clear();
 }
 
-const TFileLocator::TListing* TFileLocator::Listing(const std::string& folder)
+std::uint32_t TFileLocator::Listing(const std::string& folder)
 {
     auto it = listings_.find(folder);
     if (it != listings_.end())
-        return it->second.get();
-    std::unique_ptr<TListing> listing;
+        return it->second;
+    std::uint32_t listing = THashSlots::npos;
     if (DIR* dir = ::opendir(folder.c_str())) {
-        listing = std::make_unique<TListing>();
+        listing = static_cast<std::uint32_t>(listings_.size());
         while (dirent* e = ::readdir(dir)) {
             std::string_view n = e->d_name;
             if (n == "." || n == "..")
                 continue;
-            auto at = listing->folded.find(n);
-            if (at == listing->folded.end())
-                at = listing->folded.emplace(std::string(n), std::vector<TListing::TEntry>()).first;
-            at->second.push_back({std::string(n), e->d_type});
+            names_.Insert(EntryHash(listing, FoldedHash(n)), static_cast<std::uint32_t>(entries_.size()));
+            entries_.push_back({listing, e->d_type, std::string(n)});
         }
         ::closedir(dir);
     }
-    return (listings_[folder] = std::move(listing)).get();
+    listings_.emplace(folder, listing);
+    return listing;
 }
 
-const TFileLocator::TFolder* TFileLocator::Folder(std::string_view folderPart)
+const TFileLocator::TFolder* TFileLocator::Folder(std::string_view folderPartAsWritten)
 {
-    auto cached = folders_.find(folderPart);
+    auto cached = folders_.find(folderPartAsWritten);
     if (cached != folders_.end())
-        return cached->second.get();
-    std::unique_ptr<TFolder> folder;
+        return cached->second.exists ? &cached->second : nullptr;
+    const std::string slashed = WithSlashes(folderPartAsWritten);
+    const std::string_view folderPart = slashed;
+    TFolder folder;
+    folder.exists = true;
     if (!folderPart.empty() && folderPart.front() == '/') {
-        folder = std::make_unique<TFolder>(TFolder{"/", nullptr});
+        folder.path = "/";
     } else {
         if (cwd_.empty())
             cwd_ = CurrentDirectory();
-        folder = std::make_unique<TFolder>(TFolder{cwd_, nullptr});
+        folder.path = cwd_;
     }
-    std::string& current = folder->path;
+    std::string& current = folder.path;
     std::size_t start = 0;
-    while (folder && start <= folderPart.size()) {
+    while (folder.exists && start <= folderPart.size()) {
         std::size_t end = folderPart.find('/', start);
         if (end == std::string::npos)
             end = folderPart.size();
@@ -156,36 +178,41 @@ const TFileLocator::TFolder* TFileLocator::Folder(std::string_view folderPart)
             current = slash == 0 || slash == std::string::npos ? "/" : current.substr(0, slash);
             continue;
         }
-        const TListing* listing = Listing(current);
-        const TListing::TEntry* entry = listing ? listing->Find(part) : nullptr;
+        const std::uint32_t listing = Listing(current);
+        const TEntry* entry = listing == THashSlots::npos ? nullptr : Find(listing, part, FoldedHash(part));
         if (!entry) {
-            folder.reset();
+            folder.exists = false;
             break;
         }
         current = Join(current, entry->name);
     }
-    if (folder) {
-        folder->listing = Listing(folder->path);
-        if (!folder->listing)
-            folder.reset();
+    if (folder.exists) {
+        folder.listing = Listing(folder.path);
+        folder.exists = folder.listing != THashSlots::npos;
     }
-    return folders_.emplace(std::string(folderPart), std::move(folder)).first->second.get();
+    auto added = folders_.emplace(slashed, std::move(folder)).first;
+    return added->second.exists ? &added->second : nullptr;
 }
 
 std::optional<std::string> TFileLocator::FindFile(std::string_view name)
 {
-    std::string path = WithSlashes(name);
-    std::string_view whole = path;
-    std::size_t slash = whole.rfind('/');
-    std::string_view file = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+    std::size_t slash = name.size();
+    while (slash > 0 && name[slash - 1] != '/' && name[slash - 1] != '\\')
+        --slash;
+    slash = slash == 0 ? std::string_view::npos : slash - 1;
+    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
     if (file.empty() || file == "." || file == "..")
         return std::nullopt;
     // The root stays in the folder part, so "/x" and "x" are told apart.
-    std::string_view folderPart = slash == std::string_view::npos ? std::string_view() : whole.substr(0, slash == 0 ? 1 : slash);
+    const std::string_view folderPart = slash == std::string_view::npos ? std::string_view() : name.substr(0, slash == 0 ? 1 : slash);
     const TFolder* folder = Folder(folderPart);
     if (!folder)
         return std::nullopt;
-    const TListing::TEntry* entry = folder->listing->Find(file);
+    if (file != lastName_) {
+        lastName_.assign(file);
+        lastHash_ = FoldedHash(file);
+    }
+    const TEntry* entry = Find(folder->listing, file, lastHash_);
     if (!entry)
         return std::nullopt;
     std::string found = Join(folder->path, entry->name);

@@ -1,9 +1,11 @@
 #pragma once
-#include <memory>
+#include "core/HashTable.h"
+
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 /// Finds files the way the Windows file system of a Delphi project would: a backslash is a
 /// folder separator, letter case does not matter and only regular files exist. A relative
@@ -23,22 +25,46 @@ public:
     void ClearCache();
 
 private:
-    struct TListing;
+    /// A folder part of a name, and what it names: a folder's path and its listing, or nothing.
     struct TFolder {
+        bool exists = false;
         std::string path;
-        const TListing* listing;
+        std::uint32_t listing = THashSlots::npos;
     };
-    const TListing* Listing(const std::string& folder);
+    /// One entry of a listed folder.
+    struct TEntry {
+        std::uint32_t listing;
+        unsigned char type;
+        std::string name;
+    };
+    /// Folder parts compared with a backslash the same as a slash.
+    struct TSlashText {
+        static std::uint64_t Hash(std::string_view s);
+        static bool Equal(std::string_view a, std::string_view b);
+    };
+    /// The number of the listing of `folder` (an absolute path), read on first use; npos when
+    /// the folder cannot be listed.
+    std::uint32_t Listing(const std::string& folder);
     const TFolder* Folder(std::string_view folderPart);
-    std::unordered_map<std::string, std::unique_ptr<TListing>> listings_;
+    /// The entry of a listing named `name` as written, else the smallest of those differing only
+    /// in letter case (so the choice does not depend on the folder's order), else null.
+    /// `foldedHash` is FoldedHash(name).
+    const TEntry* Find(std::uint32_t listing, std::string_view name, std::uint64_t foldedHash) const;
+
+    /// Folder paths to their listing numbers.
+    TStringTable<std::uint32_t> listings_;
+    /// The entries of every folder listed, found by their folder and their folded name: one index
+    /// for all folders, so a name's hash serves every folder it is looked for in.
+    std::deque<TEntry> entries_;
+    THashSlots names_;
     /// Folder parts of names as written (relative ones prefixed by nothing) to what they name.
-    struct THash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, std::unique_ptr<TFolder>, THash, std::equal_to<>> folders_;
+    TStringTable<TFolder, TSlashText> folders_;
     /// The current directory, read once per cache lifetime.
     std::string cwd_;
+    /// The file name looked up last, and FoldedHash of it: a unit's name is looked for in one
+    /// search folder after another.
+    std::string lastName_;
+    std::uint64_t lastHash_ = 0;
 };
 
 /// `name` with every backslash turned into a slash.

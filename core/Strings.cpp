@@ -1,5 +1,24 @@
 #include "core/Strings.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+char Up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+/// True when the upper-cased bytes at `p` start with `upperNeedle`.
+bool StartsUpper(const char* p, std::string_view upperNeedle)
+{
+    for (std::size_t k = 0; k < upperNeedle.size(); ++k)
+        if (Up(p[k]) != upperNeedle[k])
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::string UpperCase(std::string_view text)
 {
     std::string out(text);
@@ -46,4 +65,42 @@ std::string Copy(std::string_view text, long start, long count)
     if (count < 0 || start > static_cast<long>(text.size()))
         return {};
     return std::string(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
+}
+
+bool ContainsUpperCase(std::string_view text, std::string_view upperNeedle)
+{
+    if (upperNeedle.empty() || text.size() < upperNeedle.size())
+        return false;
+    const char* const p = text.data();
+    // The needle can start no later than here.
+    const std::size_t last = text.size() - upperNeedle.size();
+    const char first = upperNeedle[0];
+    const char firstLower = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+#if defined(__SSE2__)
+    if (text.size() >= 16) {
+        // Sixteen places at a time, the last block overlapping the one before so that no byte
+        // past the text is read: only places holding the needle's first letter, in either case,
+        // are compared further.
+        const __m128i upper = _mm_set1_epi8(first), lower = _mm_set1_epi8(firstLower);
+        for (std::size_t q = 0; q <= last; q += 16) {
+            const std::size_t at = q + 16 <= text.size() ? q : text.size() - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            auto hits = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, upper), _mm_cmpeq_epi8(v, lower))));
+            hits &= 0xFFFFu << (q - at); // places before q were compared already
+            if (last - at < 15)
+                hits &= (2u << (last - at)) - 1; // places after `last` cannot hold the needle
+            while (hits != 0) {
+                if (StartsUpper(p + at + static_cast<std::size_t>(__builtin_ctz(hits)), upperNeedle))
+                    return true;
+                hits &= hits - 1;
+            }
+        }
+        return false;
+    }
+#endif
+    for (std::size_t i = 0; i <= last; ++i)
+        if ((p[i] == first || p[i] == firstLower) && StartsUpper(p + i, upperNeedle))
+            return true;
+    return false;
 }

@@ -20,3 +20,6 @@ std::size_t Pos(std::string_view sub, std::string_view text);
 std::string Copy(std::string_view text, long start, long count);
 /// True when `text` contains `sub` (an empty `sub` is never contained).
 inline bool Contains(std::string_view text, std::string_view sub) { return Pos(sub, text) > 0; }
+/// True when UpperCase(text) contains `upperNeedle` (itself upper-cased), without building the
+/// upper-cased copy; an empty needle is never contained.
+bool ContainsUpperCase(std::string_view text, std::string_view upperNeedle);

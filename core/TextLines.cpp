@@ -3,6 +3,9 @@
 #include "core/Errors.h"
 
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdio>
 #include <fcntl.h>
 #include <climits>
@@ -10,32 +13,92 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+namespace {
+
+/// The first CR or LF in [p, end), or end.
+const char* FindLineEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (hits != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+} // namespace
+
 std::vector<std::string_view> SplitLineViews(std::string_view text)
 {
     std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
     std::vector<std::string_view> lines;
-    std::size_t start = 0, i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
+    lines.reserve(text.size() / 32 + 1);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const char* start = p;
+    while (p < end) {
+        p = FindLineEnd(p, end);
+        if (p == end)
+            break;
+        lines.emplace_back(start, static_cast<std::size_t>(p - start));
+        p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+        start = p;
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
+    if (start < end)
+        lines.emplace_back(start, static_cast<std::size_t>(end - start));
     return lines;
 }
 
+namespace {
+
+/// Strings of lines given back by RecycleLines, their storage kept for the next split.
+std::vector<std::string>& SpareStrings()
+{
+    thread_local std::vector<std::string> spare;
+    return spare;
+}
+
+} // namespace
+
 TLines SplitLines(std::string_view text)
 {
-    std::vector<std::string_view> views = SplitLineViews(text);
-    return TLines(views.begin(), views.end());
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    TLines lines;
+    lines.reserve(views.size());
+    std::vector<std::string>& spare = SpareStrings();
+    for (std::string_view v : views) {
+        if (spare.empty()) {
+            lines.emplace_back(v);
+        } else {
+            lines.push_back(std::move(spare.back()));
+            spare.pop_back();
+            lines.back().assign(v);
+        }
+    }
+    return lines;
+}
+
+void RecycleLines(TLines&& lines)
+{
+    // Enough for the lines of a big unit file; long lines are not kept.
+    constexpr std::size_t kMaxSpare = 1u << 16, kMaxCapacity = 1024;
+    std::vector<std::string>& spare = SpareStrings();
+    for (std::string& line : lines) {
+        if (spare.size() >= kMaxSpare)
+            break;
+        if (line.capacity() <= kMaxCapacity)
+            spare.push_back(std::move(line));
+    }
+    lines.clear();
 }
 
 namespace {
@@ -67,20 +130,25 @@ std::string ReadFileBytes(const std::string& name)
     struct stat st {};
     if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode))
         throw CannotOpenFile(name);
-    std::string bytes;
-    if (S_ISREG(st.st_mode))
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
+    // Read straight into the result, sized by the file; a file that grows meanwhile is read on.
+    std::string bytes(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+    std::size_t have = 0;
+    char more[4096];
     for (;;) {
-        ssize_t n = ::read(f.fd, buffer, sizeof buffer);
+        // Once the expected bytes are in, the end is confirmed by a read into a small buffer.
+        const bool full = have == bytes.size();
+        ssize_t n = full ? ::read(f.fd, more, sizeof more) : ::read(f.fd, bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             throw CannotOpenFile(name);
         if (n == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (full)
+            bytes.append(more, static_cast<std::size_t>(n));
+        have += static_cast<std::size_t>(n);
     }
+    bytes.resize(have);
     return bytes;
 }
 

@@ -10,6 +10,9 @@ using TLines = std::vector<std::string>;
 /// CR alone or at an LF alone (LF CR is two line ends); a last line without a line end is a
 /// line, a line end at the very end adds none.
 TLines SplitLines(std::string_view text);
+/// Takes lines no longer needed, so that later splits on this thread fill their strings
+/// again instead of allocating new ones; `lines` is left empty.
+void RecycleLines(TLines&& lines);
 /// As SplitLines, but the lines are views into `text`: nothing is copied.
 std::vector<std::string_view> SplitLineViews(std::string_view text);
 

@@ -17,6 +17,7 @@ struct TLineBuffer {
     /// Replaces every line (and the bytes they were split from); afterwards no line is selected.
     void Load(TLines lines, std::string text = {})
     {
+        RecycleLines(std::move(Lines));
         Lines = std::move(lines);
         Text = std::move(text);
         Selected = -1;

@@ -14,16 +14,7 @@ char Up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A')
 /// Contains(UpperCase(line), upperNeedle) without building the upper-cased copy.
 bool ContainsUpper(std::string_view line, std::string_view upperNeedle)
 {
-    if (upperNeedle.empty() || line.size() < upperNeedle.size())
-        return false;
-    for (std::size_t i = 0; i + upperNeedle.size() <= line.size(); ++i) {
-        std::size_t k = 0;
-        while (k < upperNeedle.size() && Up(line[i + k]) == upperNeedle[k])
-            ++k;
-        if (k == upperNeedle.size())
-            return true;
-    }
-    return false;
+    return ContainsUpperCase(line, upperNeedle);
 }
 
 std::string WithExtension(std::string name)
@@ -67,6 +58,12 @@ bool TScanner::TUpperEqual::operator()(std::string_view a, std::string_view b) c
 
 std::string NameWithoutComments(std::string_view name)
 {
+    // Most names hold no comment: then the name is only trimmed.
+    bool plain = true;
+    for (char c : name)
+        plain = plain && c != '{' && c != '(' && c != '/';
+    if (plain)
+        return Trim(name);
     std::string out;
     std::size_t i = 0;
     while (i < name.size()) {

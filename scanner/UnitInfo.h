@@ -1,8 +1,9 @@
 #pragma once
+#include "core/HashTable.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <unordered_set>
 
 /// The kind of a unit, which decides its icon.
 enum class TUnitKind { ukForm, ukInterface, ukImplementation };
@@ -41,14 +42,18 @@ public:
     std::size_t Count() const { return records_.size(); }
     const TUnitInfo& operator[](std::size_t index) const { return records_[index]; }
     void SetName(TUnitInfo& info, const std::string& name) { info.name_ = Intern(name); }
-    void SetFoundIn(TUnitInfo& info, const std::string& foundIn) { info.foundIn_ = Intern(foundIn); }
+    void SetFoundIn(TUnitInfo& info, const std::string& foundIn)
+    {
+        // A file's units come one after another: most records name the file of the one before.
+        if (!lastFoundIn_ || *lastFoundIn_ != foundIn)
+            lastFoundIn_ = Intern(foundIn);
+        info.foundIn_ = lastFoundIn_;
+    }
 
 private:
-    const std::string* Intern(const std::string& text)
-    {
-        auto it = texts_.find(text);
-        return &*(it != texts_.end() ? it : texts_.insert(text).first);
-    }
+    struct TNone {};
+    const std::string* Intern(const std::string& text) { return &texts_.emplace(text, TNone{}).first->first; }
     std::deque<TUnitInfo> records_;
-    std::unordered_set<std::string> texts_;
+    TStringTable<TNone> texts_;
+    const std::string* lastFoundIn_ = nullptr;
 };

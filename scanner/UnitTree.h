@@ -1,4 +1,6 @@
 #pragma once
+#include "core/HashTable.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,10 +13,6 @@ class TUnitInfo;
 class TUnitTree;
 
 namespace unit_tree_detail {
-struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 /// How many nodes carry a unit name, and how many of those count as read (neither pending nor
 /// a repeat copy).
 struct TUnitCount {
@@ -31,7 +29,7 @@ struct TTextCount {
     bool pending = false;
 };
 /// Every text a node of the tree has carried; nodes point into it, so equal texts are stored once.
-using TTextPool = std::unordered_map<std::string, TTextCount, Hash, std::equal_to<>>;
+using TTextPool = TStringTable<TTextCount>;
 /// Hashes and compares names without regard to ASCII letter case, without a copy.
 struct FoldedHash {
     using is_transparent = void;

@@ -3,9 +3,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
+#include <random>
+
 TEST(StringsTest, UpperCaseChangesOnlyAsciiLetters)
 {
     EXPECT_EQ(UpperCase("uses SysUtils_9 \xe9t\xe9"), "USES SYSUTILS_9 \xe9T\xe9");
+}
+
+TEST(StringsTest, ContainsUpperCaseFindsTheNeedleInAnyLetterCaseAnywhere)
+{
+    // Against the upper-cased copy, on texts long and short, with the needle at every offset,
+    // cut at the end, or only its first letter repeated.
+    auto reference = [](std::string_view text, std::string_view needle) {
+        return !needle.empty() && UpperCase(text).find(needle) != std::string::npos;
+    };
+    std::mt19937 random(3);
+    const std::string needles[] = {"IMPLEMENTATION", "CLASS(TFORM)", ".PAS", "I", "USES ", ""};
+    for (int round = 0; round < 3000; ++round) {
+        const std::string& needle = needles[random() % std::size(needles)];
+        std::string text(random() % 70, ' ');
+        for (char& c : text)
+            c = "iImMpP.(x"[random() % 9];
+        if (!needle.empty() && random() % 2) {
+            std::string piece = needle.substr(0, needle.size() - random() % 2); // whole, or cut
+            for (char& c : piece)
+                if (random() % 2)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            text.insert(random() % (text.size() + 1), piece);
+        }
+        SCOPED_TRACE("'" + text + "' / '" + needle + "'");
+        ASSERT_EQ(ContainsUpperCase(text, needle), reference(text, needle));
+    }
+    EXPECT_FALSE(ContainsUpperCase("\xc9implementation", "\xe9IMPLEMENTATION")); // only a to z fold
 }
 
 TEST(StringsTest, TrimRemovesControlsAndBlanksAtBothEnds)

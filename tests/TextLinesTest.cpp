@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -29,6 +30,50 @@ TEST(TextLinesTest, SplitsAtEveryKindOfLineEnd)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SplitLines(c.text), c.expected);
+    }
+}
+
+TEST(TextLinesTest, SplitsLongTextsAsAByteByByteReadingWould)
+{
+    // Line ends at every offset of a block of bytes, CR LF pairs across block edges, lines far
+    // longer than a block, strings recycled from the split before: compared with the rules
+    // read one byte at a time.
+    auto reference = [](std::string_view text) {
+        text = text.substr(0, text.find('\0'));
+        TLines lines;
+        std::string line;
+        bool open = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                lines.push_back(line);
+                line.clear();
+                open = false;
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+            } else {
+                line += text[i];
+                open = true;
+            }
+        }
+        if (open)
+            lines.push_back(line);
+        return lines;
+    };
+    std::mt19937 random(7);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\xff', ' '};
+    for (int round = 0; round < 400; ++round) {
+        std::string text(random() % 200, 'x');
+        const unsigned ends = random() % 4; // from many line ends to almost none
+        for (char& c : text)
+            c = random() % (1 + ends * 8) == 0 ? alphabet[2 + random() % 2] : alphabet[random() % 6];
+        if (round % 50 == 0 && !text.empty())
+            text[random() % text.size()] = '\0';
+        SCOPED_TRACE(testing::PrintToString(text));
+        TLines lines = SplitLines(text);
+        ASSERT_EQ(lines, reference(text));
+        // The next split refills these lines' strings, longer or shorter.
+        RecycleLines(std::move(lines));
+        EXPECT_TRUE(lines.empty());
     }
 }
 

@@ -1,0 +1,199 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+/// A 64-bit hash of bytes, eight at a time. Equal bytes give equal hashes in every run.
+inline std::uint64_t HashBytes(std::string_view s, std::uint64_t seed = 0)
+{
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
+    std::uint64_t h = seed ^ (s.size() * k1);
+    const char* p = s.data();
+    std::size_t n = s.size();
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ (w * k2)) * k1;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ (w * k2)) * k1;
+    }
+    h ^= h >> 32;
+    h *= k2;
+    h ^= h >> 29;
+    return h;
+}
+
+/// An open-addressing index of entry numbers: each slot holds 32 bits of an entry's hash and
+/// the entry's number, so a probe reads one small array and compares an entry only when those
+/// bits agree. The entries themselves live elsewhere (the caller's), numbered from 0.
+class THashSlots {
+public:
+    static constexpr std::uint32_t npos = 0xFFFFFFFFu;
+
+    /// The number of the entry with this hash for which `match(number)` holds, or npos.
+    template <class Match>
+    std::uint32_t Find(std::uint64_t hash, Match&& match) const
+    {
+        if (slots_.empty())
+            return npos;
+        const std::size_t mask = slots_.size() - 1;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
+            const std::uint64_t s = slots_[i];
+            if (s == 0)
+                return npos;
+            if (static_cast<std::uint32_t>(s >> 32) == tag && match(static_cast<std::uint32_t>(s) - 1))
+                return static_cast<std::uint32_t>(s) - 1;
+        }
+    }
+
+    /// Adds entry `number` under `hash` (numbers below npos - 1).
+    void Insert(std::uint64_t hash, std::uint32_t number)
+    {
+        if ((count_ + 1) * 2 > slots_.size())
+            Grow();
+        Place((hash >> 32 << 32) | (std::uint64_t(number) + 1));
+        ++count_;
+    }
+
+    void Clear()
+    {
+        slots_.clear();
+        count_ = 0;
+    }
+    std::size_t Count() const { return count_; }
+
+private:
+    void Place(std::uint64_t slot)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+    void Grow()
+    {
+        std::vector<std::uint64_t> old(slots_.empty() ? 16 : slots_.size() * 2, 0);
+        old.swap(slots_);
+        for (std::uint64_t s : old)
+            if (s != 0)
+                Place(s);
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::size_t count_ = 0;
+};
+
+/// Byte strings compared and hashed exactly.
+struct TExactText {
+    static std::uint64_t Hash(std::string_view s) { return HashBytes(s); }
+    static bool Equal(std::string_view a, std::string_view b) { return a == b; }
+};
+
+/// A map from strings to values with the look of std::unordered_map (find, emplace, iteration
+/// in the order of insertion), kept as entries in a deque, so an entry's address stays valid
+/// until clear, and found through THashSlots. Entries are never erased one by one.
+template <class TValue, class TTraits = TExactText>
+class TStringTable {
+public:
+    using value_type = std::pair<const std::string, TValue>;
+    using iterator = typename std::deque<value_type>::iterator;
+    using const_iterator = typename std::deque<value_type>::const_iterator;
+
+    static std::uint64_t Hash(std::string_view key) { return TTraits::Hash(key); }
+
+    /// A key looked up again right away (a text tested, then added) is answered without a
+    /// probe; so a table is not for threads that look up at the same time.
+    iterator find(std::string_view key) { return At(Remembered(key)); }
+    const_iterator find(std::string_view key) const { return At(Remembered(key)); }
+    /// As find, with the key's Hash computed by the caller.
+    iterator find(std::string_view key, std::uint64_t hash) { return At(Number(key, hash)); }
+    const_iterator find(std::string_view key, std::uint64_t hash) const { return At(Number(key, hash)); }
+
+    /// Adds the pair unless the key is there; as std::unordered_map::emplace.
+    /// The key is copied only when it is added.
+    template <class TKey>
+    std::pair<iterator, bool> emplace(TKey&& key, TValue value)
+    {
+        const std::string_view view(key);
+        if (iterator it = find(view); it != end())
+            return {it, false};
+        return {Add(std::string(std::forward<TKey>(key)), std::move(value), last_.hash), true};
+    }
+    /// Adds a pair whose key is known to be missing, its Hash computed by the caller.
+    iterator Add(std::string key, TValue value, std::uint64_t hash)
+    {
+        last_.valid = false;
+        slots_.Insert(hash, static_cast<std::uint32_t>(entries_.size()));
+        entries_.emplace_back(std::move(key), std::move(value));
+        return entries_.end() - 1;
+    }
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    std::size_t count(std::string_view key) const { return find(key) != end() ? 1 : 0; }
+    void clear()
+    {
+        last_.valid = false;
+        slots_.Clear();
+        entries_.clear();
+    }
+
+private:
+    /// The key looked up last, its hash and its entry's number (npos when absent).
+    struct TLast {
+        TLast() = default;
+        TLast(const TLast&) = default;
+        TLast& operator=(const TLast&) = default;
+        // A table moved from keeps no memory of entries it no longer holds.
+        TLast(TLast&& o) noexcept { *this = std::move(o); }
+        TLast& operator=(TLast&& o) noexcept
+        {
+            valid = std::exchange(o.valid, false);
+            key = std::move(o.key);
+            hash = o.hash;
+            number = o.number;
+            return *this;
+        }
+        bool valid = false;
+        std::string key;
+        std::uint64_t hash = 0;
+        std::uint32_t number = THashSlots::npos;
+    };
+
+    std::uint32_t Remembered(std::string_view key) const
+    {
+        if (last_.valid && key == last_.key)
+            return last_.number;
+        last_.key.assign(key);
+        last_.hash = Hash(key);
+        last_.number = Number(key, last_.hash);
+        last_.valid = true;
+        return last_.number;
+    }
+    std::uint32_t Number(std::string_view key, std::uint64_t hash) const
+    {
+        return slots_.Find(hash, [&](std::uint32_t n) { return TTraits::Equal(entries_[n].first, key); });
+    }
+    iterator At(std::uint32_t n) { return n == THashSlots::npos ? entries_.end() : entries_.begin() + n; }
+    const_iterator At(std::uint32_t n) const { return n == THashSlots::npos ? entries_.end() : entries_.begin() + n; }
+
+    THashSlots slots_;
+    std::deque<value_type> entries_;
+    mutable TLast last_;
+};

@@ -1,0 +1,59 @@
+#include "core/HashTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+TEST(HashTableTest, EveryKeyIsFoundAtItsOwnStableEntry)
+{
+    // Keys that differ in one byte, in length only, by a NUL, or not at all in their first
+    // eight bytes; enough of them to grow the slots many times over.
+    std::vector<std::string> keys = {"", std::string(1, '\0'), std::string(2, '\0'), "a", "a*", "A",
+                                     "Unit.pas", "Unit.pas*", "Unit.pa", std::string("Unit.pas\0", 9)};
+    for (int i = 0; i < 50000; ++i)
+        keys.push_back("SomeRatherLongUnitName" + std::to_string(i) + (i % 2 ? ".pas*" : ".pas"));
+    TStringTable<int> table;
+    std::vector<const std::pair<const std::string, int>*> entries;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        auto [it, added] = table.emplace(keys[i], static_cast<int>(i));
+        ASSERT_TRUE(added) << i;
+        entries.push_back(&*it);
+    }
+    ASSERT_EQ(table.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        auto it = table.find(keys[i]);
+        ASSERT_NE(it, table.end()) << i;
+        EXPECT_EQ(&*it, entries[i]) << i; // the address taken at insertion still holds
+        EXPECT_EQ(it->second, static_cast<int>(i));
+        auto again = table.emplace(keys[i], -1);
+        EXPECT_FALSE(again.second);
+        EXPECT_EQ(again.first->second, static_cast<int>(i));
+    }
+    for (const char* missing : {"b", "Unit.PAS", "SomeRatherLongUnitName50000.pas", "SomeRatherLongUnitName1.pas"})
+        EXPECT_EQ(table.find(missing), table.end()) << missing;
+    // Iteration follows insertion.
+    std::size_t i = 0;
+    for (const auto& entry : table)
+        EXPECT_EQ(entry.first, keys[i++]);
+    table.clear();
+    EXPECT_EQ(table.find("a"), table.end());
+    EXPECT_TRUE(table.emplace(std::string("a"), 1).second);
+}
+
+TEST(HashTableTest, SlotsVisitEveryEntryOfAHash)
+{
+    // Entries under one hash are all offered to the match until it accepts one.
+    THashSlots slots;
+    for (std::uint32_t n = 0; n < 100; ++n)
+        slots.Insert(n % 3 == 0 ? 42 : n * 0x9E3779B97F4A7C15ull, n);
+    std::vector<std::uint32_t> offered;
+    EXPECT_EQ(slots.Find(42, [&](std::uint32_t n) { offered.push_back(n); return false; }), THashSlots::npos);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t n = 0; n < 100; n += 3)
+        expected.push_back(n);
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(slots.Find(42, [](std::uint32_t n) { return n == 51; }), 51u);
+}
