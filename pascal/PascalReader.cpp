@@ -1,4 +1,5 @@
 #include "pascal/PascalReader.h"
+#include "core/Strings.h"
 #include "pascal/PascalExpression.h"
 #include "pascal/PascalTokenizer.h"
 
@@ -7,15 +8,6 @@
 
 namespace {
 
-std::string Upper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 /// A file's text for the tokenizer: up to its first NUL byte, without a UTF-8 byte order mark.
 std::string_view SourceText(std::string_view bytes)
 {
@@ -23,16 +15,6 @@ std::string_view SourceText(std::string_view bytes)
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
     return bytes;
-}
-
-std::string_view Trim(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
 }
 
 bool IsNameChar(char c)
@@ -56,12 +38,12 @@ std::string_view LeadingName(std::string_view s, std::string_view& rest)
 
 void TDefines::Define(std::string_view name, std::string_view value)
 {
-    symbols_[Upper(name)] = std::string(value);
+    symbols_[UpperCase(name)] = std::string(value);
 }
 
 void TDefines::Undefine(std::string_view name)
 {
-    symbols_.erase(Upper(name));
+    symbols_.erase(UpperCase(name));
 }
 
 bool TDefines::IsDefined(std::string_view name) const
@@ -71,7 +53,7 @@ bool TDefines::IsDefined(std::string_view name) const
 
 const std::string* TDefines::ValueOf(std::string_view name) const
 {
-    auto it = symbols_.find(Upper(name));
+    auto it = symbols_.find(UpperCase(name));
     return it == symbols_.end() ? nullptr : &it->second;
 }
 
@@ -85,9 +67,9 @@ void TDefines::AddSetting(std::string_view line)
         if (!name.empty() && name.back() == ':')
             name.remove_suffix(1);
     }
-    name = Trim(name);
+    name = TrimView(name);
     if (!name.empty())
-        Define(name, Trim(value));
+        Define(name, TrimView(value));
 }
 
 // ---- The reader ------------------------------------------------------------------------------
@@ -121,8 +103,8 @@ public:
         return it == base_.All().end() ? nullptr : &it->second;
     }
     bool IsDefined(std::string_view name) { return ValueOf(name) != nullptr; }
-    void Define(std::string_view name, std::string_view value) { changes_[Upper(name)] = std::string(value); }
-    void Undefine(std::string_view name) { changes_[Upper(name)] = std::nullopt; }
+    void Define(std::string_view name, std::string_view value) { changes_[UpperCase(name)] = std::string(value); }
+    void Undefine(std::string_view name) { changes_[UpperCase(name)] = std::nullopt; }
 
 private:
     const TDefines& base_;
@@ -328,14 +310,14 @@ private:
             bool on = false;
             if (active) {
                 std::string_view after;
-                on = symbols_.IsDefined(LeadingName(Trim(rest), after)) == (w == "IFDEF");
+                on = symbols_.IsDefined(LeadingName(TrimView(rest), after)) == (w == "IFDEF");
             }
             conditions_.push_back({active, on, on});
         } else if (w == "IF" || w == "IFC") {
             const bool on = active && EvaluatePascalCondition(rest, lookup_);
             conditions_.push_back({active, on, on});
         } else if (w == "IFOPT") {
-            const bool on = active && SwitchIs(Trim(rest));
+            const bool on = active && SwitchIs(TrimView(rest));
             conditions_.push_back({active, on, on});
         } else if (w == "ELSEIF" || w == "ELIFC") {
             if (conditions_.empty())
@@ -357,32 +339,32 @@ private:
         } else if (w.size() == 1 && !rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
             SetSwitches(body);
         } else if (w == "I" || w == "INCLUDE") {
-            Include(Trim(rest));
+            Include(TrimView(rest));
         } else if (w == "DEFINE") {
             std::string_view after;
-            const std::string_view symbol = LeadingName(Trim(rest), after);
+            const std::string_view symbol = LeadingName(TrimView(rest), after);
             if (symbol.empty())
                 return;
-            after = Trim(after);
+            after = TrimView(after);
             // {$DEFINE NAME := VALUE}: a macro of Free Pascal.
-            symbols_.Define(symbol, after.substr(0, 2) == ":=" ? Trim(after.substr(2)) : std::string_view());
+            symbols_.Define(symbol, after.substr(0, 2) == ":=" ? TrimView(after.substr(2)) : std::string_view());
         } else if (w == "UNDEF" || w == "UNDEFINE") {
             std::string_view after;
-            const std::string_view symbol = LeadingName(Trim(rest), after);
+            const std::string_view symbol = LeadingName(TrimView(rest), after);
             if (!symbol.empty())
                 symbols_.Undefine(symbol);
         } else if (const char letter = SwitchLetter(w)) {
             // {$RANGECHECKS ON}: the long name of a switch.
             std::string_view after;
-            const std::string_view state = LeadingName(Trim(rest), after);
-            const std::string_view sign = Trim(rest).substr(0, 1);
+            const std::string_view state = LeadingName(TrimView(rest), after);
+            const std::string_view sign = TrimView(rest).substr(0, 1);
             if (SameKeyword(state, "ON") || sign == "+")
                 switches_[letter - 'A'] = true;
             else if (SameKeyword(state, "OFF") || sign == "-")
                 switches_[letter - 'A'] = false;
         } else if (w == "MODE") {
             std::string_view after;
-            Mode(LeadingName(Trim(rest), after));
+            Mode(LeadingName(TrimView(rest), after));
         }
     }
 
@@ -431,7 +413,7 @@ private:
     {
         if (!fpc_)
             return;
-        const std::string m = Upper(mode);
+        const std::string m = UpperCase(mode);
         if (m != "DEFAULT" && m != "FPC" && m != "OBJFPC" && m != "DELPHI" && m != "DELPHIUNICODE" && m != "TP" &&
             m != "MACPAS" && m != "ISO" && m != "EXTENDEDPASCAL" && m != "GPC")
             return;
@@ -467,7 +449,7 @@ private:
                 ++n;
             name = argument.substr(0, n);
         }
-        name = std::string(Trim(name));
+        name = std::string(TrimView(name));
         // {$I %DATE%}, {$I %FPCTARGET%}: text the compiler makes up, no file.
         if (name.empty() || name[0] == '%')
             return;

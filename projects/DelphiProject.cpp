@@ -257,7 +257,7 @@ void ReadDelphiProject(const std::string& fileName, const TProjectOptions& optio
             b.Scope(scope, "DCC_Namespace");
 
     // A package project: its units are those of the package source.
-    std::string lower = Lower(settings.MainSource);
+    std::string lower = LowerCase(settings.MainSource);
     if (lower.ends_with(".dpk")) {
         std::error_code ec;
         if (fs::is_regular_file(settings.MainSource, ec))

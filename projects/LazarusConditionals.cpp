@@ -316,7 +316,7 @@ private:
             return Variable(key == "OS" ? "TARGETOS" : key == "CPU" ? "TARGETCPU" : key);
         }
         if (name == "LOWERCASE")
-            return TValue::String(Lower(arg));
+            return TValue::String(LowerCase(arg));
         if (name == "UPPERCASE")
             return TValue::String(UpperCase(arg));
         return TValue{}; // GetEnv and the rest: nothing known here

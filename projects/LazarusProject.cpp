@@ -57,7 +57,7 @@ std::string FindLazarusDir(const std::string& given)
 /// The SrcOS of a target OS, as the IDE derives it.
 std::string SrcOSOf(const std::string& os)
 {
-    const std::string o = Lower(os);
+    const std::string o = LowerCase(os);
     if (o == "win32" || o == "win64" || o == "wince")
         return "win";
     if (o == "linux" || o == "freebsd" || o == "netbsd" || o == "openbsd" || o == "darwin" || o == "solaris" ||
@@ -68,7 +68,7 @@ std::string SrcOSOf(const std::string& os)
 
 std::string SrcOS2Of(const std::string& os)
 {
-    const std::string o = Lower(os);
+    const std::string o = LowerCase(os);
     return o == "freebsd" || o == "netbsd" || o == "openbsd" || o == "darwin" || o == "dragonfly" ? "bsd" : "";
 }
 
@@ -84,7 +84,7 @@ public:
     explicit TPackageIndex(std::vector<TRoot> roots) : roots_(std::move(roots)) {}
     std::string Find(const std::string& name)
     {
-        const std::string key = Lower(name);
+        const std::string key = LowerCase(name);
         for (;;) {
             if (auto it = found_.find(key); it != found_.end())
                 return it->second;
@@ -107,12 +107,12 @@ private:
             std::error_code sec;
             if (it->is_directory(sec)) {
                 // Version-control data and backups hold no package of the build.
-                if ((!leaf.empty() && (leaf[0] == '.' || Lower(leaf) == "backup")) || it.depth() + 1 >= root.MaxDepth)
+                if ((!leaf.empty() && (leaf[0] == '.' || LowerCase(leaf) == "backup")) || it.depth() + 1 >= root.MaxDepth)
                     it.disable_recursion_pending();
                 continue;
             }
-            if (leaf.size() > 4 && Lower(leaf.substr(leaf.size() - 4)) == ".lpk") {
-                const std::string key = Lower(leaf.substr(0, leaf.size() - 4));
+            if (leaf.size() > 4 && LowerCase(leaf.substr(leaf.size() - 4)) == ".lpk") {
+                const std::string key = LowerCase(leaf.substr(0, leaf.size() - 4));
                 auto [slot, added] = here.emplace(key, p.string());
                 if (!added && p.string() < slot->second)
                     slot->second = p.string(); // of two copies in one tree, the same one every time
@@ -143,7 +143,7 @@ public:
         if (!package && !project)
             throw TQmError(InvalidProjectFile(fileName_, "neither ProjectOptions nor Package"));
         const std::string folder = FolderOf(s_.ProjectFile);
-        s_.Target = "fpc-" + Lower(options_.TargetOS) + "-" + Lower(options_.TargetCPU);
+        s_.Target = "fpc-" + LowerCase(options_.TargetOS) + "-" + LowerCase(options_.TargetCPU);
         if (s_.Target == "fpc-win64-x86_64")
             s_.Target = "fpc-win64";
         lazarusDir_ = FindLazarusDir(options_.LazarusDir);
@@ -183,7 +183,7 @@ private:
         std::string main = ValueOf(units.child(("Unit" + std::to_string(mainUnit)).c_str()).child("Filename"));
         if (main.empty())
             for (const pugi::xml_node& unit : units.children()) {
-                const std::string name = Lower(ValueOf(unit.child("Filename")));
+                const std::string name = LowerCase(ValueOf(unit.child("Filename")));
                 if (name.size() > 4 && (name.ends_with(".lpr") || name.ends_with(".dpr"))) {
                     main = ValueOf(unit.child("Filename"));
                     break;
@@ -201,7 +201,7 @@ private:
         for (const pugi::xml_node& mode : project.child("BuildModes").children()) {
             const std::string name = mode.attribute("Name").as_string();
             const bool isDefault = mode.attribute("Default").as_bool();
-            const bool wanted = options_.BuildMode.empty() ? isDefault : Lower(name) == Lower(options_.BuildMode);
+            const bool wanted = options_.BuildMode.empty() ? isDefault : LowerCase(name) == LowerCase(options_.BuildMode);
             if (!wanted)
                 continue;
             chosen = true;
@@ -230,7 +230,7 @@ private:
         ReadCompilerOptions(package.child("CompilerOptions"), folder, "package", false);
         for (const pugi::xml_node& item : package.child("Files").children()) {
             const std::string file = ValueOf(item.child("Filename"));
-            const std::string lower = Lower(file);
+            const std::string lower = LowerCase(file);
             if (!(lower.ends_with(".pas") || lower.ends_with(".pp") || lower.ends_with(".p")))
                 continue;
             std::string unit = ValueOf(item.child("UnitName"));
@@ -238,7 +238,7 @@ private:
                 unit = fs::path(Slashed(file)).stem().string();
             s_.PackageUnits.push_back({unit, file});
         }
-        seen_.insert(Lower(ValueOf(package.child("Name"))));
+        seen_.insert(LowerCase(ValueOf(package.child("Name"))));
     }
 
     /// The folders and defines of one set of compiler options. For a required package only what
@@ -335,7 +335,7 @@ private:
         while (!queue.empty()) {
             const std::string name = queue.front();
             queue.pop_front();
-            if (!seen_.insert(Lower(name)).second)
+            if (!seen_.insert(LowerCase(name)).second)
                 continue;
             const std::string path = index.Find(name);
             if (path.empty()) {

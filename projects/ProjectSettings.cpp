@@ -15,7 +15,7 @@ namespace {
 
 bool EndsWithNoCase(std::string_view text, std::string_view tail)
 {
-    return text.size() >= tail.size() && Lower(text.substr(text.size() - tail.size())) == tail;
+    return text.size() >= tail.size() && LowerCase(text.substr(text.size() - tail.size())) == tail;
 }
 
 } // namespace
@@ -103,15 +103,6 @@ std::vector<std::string> SplitList(std::string_view text, char separator)
             out.push_back(std::move(part));
         start = end + 1;
     }
-    return out;
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 

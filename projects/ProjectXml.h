@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Strings.h"
 #include "projects/ProjectSettings.h"
 
 #include <pugixml.hpp>
@@ -22,8 +23,6 @@ std::string AbsoluteIn(const std::string& base, std::string_view path);
 std::string FolderOf(const std::string& path);
 /// `text` split at `separator`, each part trimmed, empty parts dropped.
 std::vector<std::string> SplitList(std::string_view text, char separator);
-/// ASCII lower case.
-std::string Lower(std::string_view text);
 
 /// Expands the macros $(NAME) of `text` (names ignore letter case). `lookup` gives a macro's
 /// value, or false for an unknown one; an unknown macro stays as written and its name is added
