@@ -2,8 +2,10 @@
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 TEST := build/test
+FUZZ := build/fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test clean
+.PHONY: deps build run test fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,6 +22,13 @@ test: deps
 	cmake -S . -B $(TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMONT_SANITIZE=ON
 	cmake --build $(TEST) -j $(JOBS)
 	cd $(TEST) && ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets (clang, AddressSanitizer, UBSan), each run for FUZZ_SECONDS seconds.
+fuzz: deps
+	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DQUILLMONT_FUZZ=ON -DQUILLMONT_GUI=OFF -DQUILLMONT_TESTS=OFF -DQUILLMONT_BENCH=OFF
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+	fuzz/run-fuzzers.sh $(FUZZ) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

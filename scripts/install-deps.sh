@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev libxkbcommon-dev
   xvfb xauth graphviz hyperfine
+  clang libclang-rt-dev
 )
 
 missing=()
