@@ -149,8 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!chain.empty())
             FUZZ_CHECK(graph.Edges.at(chain.back()).To == unit, "a chain ends at the unit");
         ChainText(graph, chain, unit);
-        FUZZ_CHECK(graph.Find(graph.Vertices[unit].Name) >= 0 || graph.Vertices[unit].Name.empty(),
-                   "a unit is found by its name");
+        // A name still ending in "*" loses it as a pending mark when typed; its node text finds it.
+        const std::string& name = graph.Vertices[unit].Name;
+        if (!name.empty() && name.back() != '*')
+            FUZZ_CHECK(graph.Find(name) >= 0, "a unit is found by its name");
+        FUZZ_CHECK(graph.Find(graph.Vertices[unit].Node->Text()) >= 0, "a unit is found by its node's text");
     }
     return 0;
 }
