@@ -1,0 +1,61 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+/// What a Pascal token is.
+enum class TPascalTokenKind {
+    /// The end of the text.
+    End,
+    /// A word: an identifier or a keyword; `&Name` gives "Name" with `Escaped` set.
+    Identifier,
+    /// A quoted string; the text is what stands between the outer quotes, '' not yet undone.
+    String,
+    /// A number: digits, or `$`/`%` followed by digits and letters.
+    Number,
+    /// One character that is none of the above: ; , . ( ) # and so on.
+    Symbol,
+    /// A compiler directive {$...} or (*$...*); the text is what follows the `$`, up to the
+    /// closing brace or `*)`.
+    Directive,
+};
+
+/// One token: a view into the tokenizer's text.
+struct TPascalToken {
+    TPascalTokenKind Kind = TPascalTokenKind::End;
+    std::string_view Text;
+    bool Escaped = false;
+};
+
+/// Splits Pascal source into tokens, skipping blanks and comments ({ }, (* *), //). A comment
+/// or string left open ends at the end of the text; a string also ends at the end of its line,
+/// as the compiler reads it. Never throws, never allocates.
+class TPascalTokenizer {
+public:
+    TPascalTokenizer() = default;
+    explicit TPascalTokenizer(std::string_view text) : text_(text) {}
+
+    /// The next token. With `nestedComments`, braces inside a { } comment and (* inside a (* *)
+    /// comment open a further level that must be closed too (Free Pascal's FPC and OBJFPC modes).
+    TPascalToken Next(bool nestedComments = false);
+    /// The offset of the next unread byte.
+    std::size_t Position() const { return pos_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+/// `text` with each '' of a string's inside made one '.
+std::string UnquotePascalString(std::string_view text);
+
+/// True when `word` is `upper` in any ASCII letter case; `upper` holds capital letters only.
+inline bool SameKeyword(std::string_view word, std::string_view upper)
+{
+    if (word.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if ((static_cast<unsigned char>(word[i]) & 0xDF) != static_cast<unsigned char>(upper[i]))
+            return false;
+    return true;
+}

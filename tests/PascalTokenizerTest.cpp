@@ -1,0 +1,98 @@
+#include "pascal/PascalTokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+/// The tokens of `text`, one a line: "I uses", "I &Type" (escaped), "S it''s", "N 12", "P ;",
+/// "D IFDEF X".
+std::string Tokens(std::string_view text, bool nested = false)
+{
+    TPascalTokenizer tokens(text);
+    std::string out;
+    for (;;) {
+        const TPascalToken t = tokens.Next(nested);
+        switch (t.Kind) {
+        case TPascalTokenKind::End: return out;
+        case TPascalTokenKind::Identifier: out += t.Escaped ? "I &" : "I "; break;
+        case TPascalTokenKind::String: out += "S "; break;
+        case TPascalTokenKind::Number: out += "N "; break;
+        case TPascalTokenKind::Symbol: out += "P "; break;
+        case TPascalTokenKind::Directive: out += "D "; break;
+        }
+        out += t.Text;
+        out += '\n';
+    }
+}
+
+} // namespace
+
+TEST(PascalTokenizerTest, SplitsTextIntoTokens)
+{
+    struct Case { const char* name; const char* text; const char* expected; } cases[] = {
+        {"words, symbols and blanks of every kind", "uses\tA,\r\nB ;", "I uses\nI A\nP ,\nI B\nP ;\n"},
+        {"dotted and escaped names", "System.SysUtils, &Type", "I System\nP .\nI SysUtils\nP ,\nI &Type\n"},
+        {"numbers of each base; & before a digit is octal", "12 $1F %101 &17 1.5", "N 12\nN $1F\nN %101\nN &17\nN 1\nP .\nN 5\n"},
+        {"UTF-8 letters belong to the word", "Einheit\xC3\xA4 x", "I Einheit\xC3\xA4\nI x\n"},
+        {"brace comment", "a { uses b; } c", "I a\nI c\n"},
+        {"paren-star comment", "a (* uses b; *) c", "I a\nI c\n"},
+        {"line comment ends at LF", "a // uses b;\nc", "I a\nI c\n"},
+        {"line comment ends at CR", "a // b\rc", "I a\nI c\n"},
+        {"comment markers inside a string are text", "'{ (* //' x", "S { (* //\nI x\n"},
+        {"a doubled quote stays inside the string", "'it''s' x", "S it''s\nI x\n"},
+        {"empty string and char codes", "''#13#$0A'a'", "S \nP #\nN 13\nP #\nN $0A\nS a\n"},
+        {"brace inside a paren-star comment is text", "(* { *) a", "I a\n"},
+        {"paren-star inside a brace comment is text", "{ (* } a", "I a\n"},
+        {"a brace comment ends at the first brace without nesting", "{ { } a }", "I a\nP }\n"},
+        {"brace directive", "{$IFDEF X}a", "D IFDEF X\nI a\n"},
+        {"paren-star directive", "(*$I foo.inc*)a", "D I foo.inc\nI a\n"},
+        {"a directive ends at its first brace", "{$DEFINE A}}", "D DEFINE A\nP }\n"},
+        {"a line comment hides a directive", "// {$IFDEF X}\na", "I a\n"},
+        {"a comment hides a directive", "{ {$IFDEF X} }a", "P }\nI a\n"},
+        {"open brace comment ends at the end", "a { uses b;", "I a\n"},
+        {"open paren-star comment ends at the end", "a (* uses b;", "I a\n"},
+        {"open directive ends at the end", "a {$IFDEF X", "I a\nD IFDEF X\n"},
+        {"open paren-star directive ends at the end", "(*$ELSE*", "D ELSE*\n"},
+        {"bare directive markers at the end", "{$", "D \n"},
+        {"open string ends at its line", "'abc\nuses", "S abc\nI uses\n"},
+        {"open string ends at the end", "x 'abc", "I x\nS abc\n"},
+        {"a lone quote at the end", "'", "S \n"},
+        {"lone comment openers", "( * / {", "P (\nP *\nP /\n"},
+        {"ampersand alone", "& ;", "P &\nP ;\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tokens(c.text), c.expected);
+    }
+}
+
+TEST(PascalTokenizerTest, NestedCommentsCountTheirLevels)
+{
+    struct Case { const char* name; const char* text; const char* expected; } cases[] = {
+        {"braces nest", "{ { } uses } a", "I a\n"},
+        {"paren-stars nest", "(* (* *) uses *) a", "I a\n"},
+        {"the other kind does not nest", "{ (* } a", "I a\n"},
+        {"a nested comment left open ends at the end", "{ { } a", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tokens(c.text, true), c.expected);
+    }
+}
+
+TEST(PascalTokenizerTest, UnquoteUndoesDoubledQuotes)
+{
+    EXPECT_EQ(UnquotePascalString("it''s"), "it's");
+    EXPECT_EQ(UnquotePascalString("''''"), "''");
+    EXPECT_EQ(UnquotePascalString("a'"), "a'");
+}
+
+TEST(PascalTokenizerTest, SameKeywordIgnoresLetterCaseOnly)
+{
+    EXPECT_TRUE(SameKeyword("uSeS", "USES"));
+    EXPECT_FALSE(SameKeyword("use", "USES"));
+    EXPECT_FALSE(SameKeyword("usesx", "USES"));
+    EXPECT_FALSE(SameKeyword("u_es", "USES"));
+}
