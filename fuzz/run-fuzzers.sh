@@ -30,12 +30,20 @@ max_len() {
     *) echo 8192 ;;
   esac
 }
+# Readers that are cheap per byte try long inputs at once (deep overview trees, long lines)
+# instead of letting libFuzzer grow the length slowly.
+len_control() {
+  case "$1" in
+    fuzz_build|fuzz_pascal_reader) echo 100 ;;
+    *) echo 0 ;;
+  esac
+}
 
 status=0
 for t in "${targets[@]}"; do
   name="${t#fuzz_}"
   mkdir -p "$work/corpus/$t" "$work/artifacts/$t"
-  options=(-max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=30 -rss_limit_mb=2048
+  options=(-max_total_time="$seconds" -max_len="$(max_len "$t")" -len_control="$(len_control "$t")" -timeout=30 -rss_limit_mb=2048
            -print_final_stats=1 -artifact_prefix="$work/artifacts/$t/")
   [ -f "$here/$name.dict" ] && options+=(-dict="$here/$name.dict")
   seeds=()
