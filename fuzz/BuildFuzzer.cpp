@@ -92,6 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const TQmError&) {
         // A unit file that vanished between lookup and read; the partial tree is still written.
     }
+    // A rebuild of the same files gives the same tree, whatever the first build left behind.
+    {
+        const std::string first = OverviewBytes(scanner.Tree);
+        try {
+            scanner.Rebuild();
+        } catch (const TQmError&) {
+        }
+        FUZZ_CHECK(OverviewBytes(scanner.Tree) == first, "a rebuild gives the same tree");
+    }
     const TUnitTree& tree = scanner.Tree;
     // QUILLMONT_FUZZ_SHOW=1 prints each tree built, to look at what an input does.
     static const bool show = std::getenv("QUILLMONT_FUZZ_SHOW") != nullptr;

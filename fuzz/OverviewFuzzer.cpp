@@ -8,6 +8,7 @@
 #include "analysis/GraphML.h"
 #include "analysis/UnitGraph.h"
 #include "core/Errors.h"
+#include "core/TextLines.h"
 #include "overview/OverviewFile.h"
 #include "overview/TreeExport.h"
 #include "scanner/UnitTree.h"
@@ -50,6 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(TreeText(again) == TreeText(read), "written and read again, the tree is the same");
     FUZZ_CHECK(OverviewBytes(again) == written, "written again, the overview is the same");
+
+    // Saved as a file (written piece by piece) and loaded from it: the same bytes, the same tree.
+    const TScratchDir& dir = TScratchDir::Get();
+    const std::string file = (dir.Path() / "tree.lst").string();
+    TUnitTree loaded;
+    try {
+        WriteOverviewFile(read, file);
+        FUZZ_CHECK(ReadFileBytes(file) == written, "the overview file holds the overview's bytes");
+        ReadOverviewFile(loaded, file);
+    } catch (const TQmError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        FUZZ_CHECK(false, "an overview is saved and loaded without error");
+    }
+    FUZZ_CHECK(TreeText(loaded) == TreeText(read), "saved and loaded, the tree is the same");
 
     FUZZ_CHECK(IsUtf8(TreeJson(read)), "the JSON export is UTF-8");
     FUZZ_CHECK(IsUtf8(TreeDot(read)), "the DOT export is UTF-8");
