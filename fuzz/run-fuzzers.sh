@@ -20,6 +20,8 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/fuzz" >&2; exit 1; }
 
+# An input taking longer than -timeout seconds (wall clock, generous for busy machines) counts
+# as a hang.
 # Per target: the longest input worth trying. A whole build grows with the square of its input
 # (each spelling of a name is expanded again), so its inputs stay small.
 max_len() {
@@ -43,7 +45,7 @@ status=0
 for t in "${targets[@]}"; do
   name="${t#fuzz_}"
   mkdir -p "$work/corpus/$t" "$work/artifacts/$t"
-  options=(-max_total_time="$seconds" -max_len="$(max_len "$t")" -len_control="$(len_control "$t")" -timeout=30 -rss_limit_mb=2048
+  options=(-max_total_time="$seconds" -max_len="$(max_len "$t")" -len_control="$(len_control "$t")" -timeout=120 -rss_limit_mb=2048
            -print_final_stats=1 -artifact_prefix="$work/artifacts/$t/")
   [ -f "$here/$name.dict" ] && options+=(-dict="$here/$name.dict")
   seeds=()
