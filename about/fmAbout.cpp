@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -321,6 +322,15 @@ void TFrmAbout::done(int result) {
 bool TFrmAbout::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) FormActivate();
     return QDialog::event(event);
+}
+
+void TFrmAbout::keyPressEvent(QKeyEvent* event) {
+    // Only OK, Enter and the close box close the window: a dialog would take Esc as Cancel.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFrmAbout::showEvent(QShowEvent* event) {

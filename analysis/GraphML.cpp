@@ -8,17 +8,19 @@ namespace {
 
 void AppendXmlText(std::string& out, const std::string& bytes)
 {
-    for (char c : ToUtf8(bytes)) {
+    for (char32_t c : ToCodePoints(bytes)) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
+        // References, so that a reader's line-end and blank normalisation keeps them.
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
         default:
-            // XML 1.0 has no way to write the other control characters.
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-                c = ' ';
-            out += c;
+            // XML 1.0 has no way to write the other control characters, U+FFFE or U+FFFF.
+            AppendUtf8(out, IsXmlChar(c) ? c : U'\uFFFD');
         }
     }
 }

@@ -1,8 +1,13 @@
 #include "Dialogs.h"
 
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 
 QString ApplicationTitle() { return QStringLiteral("Quillmont"); }
+
+void SetApplicationTitle() { QApplication::setApplicationName(ApplicationTitle()); }
 
 QStringList QtNameFilters(const QString& filter)
 {
@@ -13,9 +18,42 @@ QStringList QtNameFilters(const QString& filter)
     return filters;
 }
 
+namespace {
+
+/// Qt's own file dialog, where a confirmed name pattern filters the list.
+class TFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* files = findChild<QFileSystemModel*>();
+        QString typed = edit ? edit->text().trimmed() : QString();
+        if (!files || !(typed.contains(u'*') || typed.contains(u'?'))) {
+            QFileDialog::accept();
+            return;
+        }
+        if (qsizetype slash = typed.lastIndexOf(u'/'); slash >= 0) {
+            const QString folder = typed.left(slash + 1);
+            setDirectory(QDir::isAbsolutePath(folder) ? folder : directory().absoluteFilePath(folder));
+            typed = typed.mid(slash + 1);
+            edit->setText(typed);
+        }
+        // The list shows what the pattern matches; the filter box keeps its entry, as it does
+        // in the platform's dialog, and choosing an entry there brings its patterns back.
+        QStringList patterns = typed.split(u';', Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p = p.trimmed();
+        files->setNameFilters(patterns);
+    }
+};
+
+} // namespace
+
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* owner, const TFileDialogState& dialog, QFileDialog::AcceptMode mode)
 {
-    auto d = std::make_unique<QFileDialog>(owner, dialog.Title);
+    std::unique_ptr<QFileDialog> d = std::make_unique<TFileDialog>(owner, dialog.Title);
     // Qt's own dialog: its filters ignore letter case, as the file system the projects come from.
     d->setOption(QFileDialog::DontUseNativeDialog);
     d->setOption(QFileDialog::HideNameFilterDetails);

@@ -21,6 +21,9 @@ struct TFileDialogState {
 
 /// The application title: the title of every error box and message box.
 QString ApplicationTitle();
+/// Gives the running application its title as its name. It sets no display name: Qt would
+/// append that to the title of every window it hands the window system.
+void SetApplicationTitle();
 
 /// Everything the main window asks the user, so that tests can answer in its place.
 class IDialogs {
@@ -49,5 +52,7 @@ public:
 /// "Text|pattern|Text|pattern" as Qt name filters; each entry shows its text only, and its
 /// patterns match whatever the letter case of the file names.
 QStringList QtNameFilters(const QString& filter);
-/// The Qt dialog `dialog` describes, not yet shown.
+/// The Qt dialog `dialog` describes, not yet shown. As in the platform's dialog, a name
+/// pattern typed in the file-name box ("*.lst", "lib/*.pas", several joined by ';') and
+/// confirmed filters the list by it (and opens the folder before it) instead of choosing it.
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* owner, const TFileDialogState& dialog, QFileDialog::AcceptMode mode);

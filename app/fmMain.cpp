@@ -545,20 +545,21 @@ void TFrmMain::OpenListEditor(TEditedList list)
     EditlinesTitle->setText(EditorTitle(list));
     PnlEditlines->raise();
     PnlEditlines->show();
-    SetMemoText(OpenListText(Scanner, list));
+    ListText = TListText(OpenListText(Scanner, list));
+    SetMemoText(ListText.Text());
 }
 
 void TFrmMain::BtnSaveClick()
 {
-    SaveListText(Scanner, ListOfTitle(EditlinesTitle->text().toStdString()), MemoText());
+    SaveListText(Scanner, ListOfTitle(EditlinesTitle->text().toStdString()), ListText.BytesOf(MemoText()));
     PnlEditlines->hide();
 }
 
 void TFrmMain::BtnCancelClick() { PnlEditlines->hide(); }
 
-void TFrmMain::SetMemoText(const std::string& bytes)
+void TFrmMain::SetMemoText(const std::string& text)
 {
-    MmoSys->setPlainText(Shown(bytes).replace("\r\n", "\n"));
+    MmoSys->setPlainText(QString::fromStdString(text).replace("\r\n", "\n"));
 }
 
 std::string TFrmMain::MemoText() const

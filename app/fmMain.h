@@ -79,6 +79,8 @@ public:
     TTreeNode* SelectedNode() const;
     /// The memo's text as the list editor saves it: UTF-8, CR LF between lines.
     std::string MemoText() const;
+    /// The text of the file the list editor opened last, with its lines' own bytes.
+    TListText ListText;
 
     // Handlers.
     void FormCreate();
@@ -133,7 +135,7 @@ private:
     /// Shows the current-file lines with the selection on the line the scan read last.
     void ShowCurrentFile();
     void OpenListEditor(TEditedList list);
-    void SetMemoText(const std::string& bytes);
+    void SetMemoText(const std::string& text);
     void TreeSelectionChanged();
     /// Selects the next or previous node holding the find bar's text, and shows the count.
     void FindStep(bool forward, bool includeSelected);

@@ -8,8 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(ApplicationTitle());
-    QApplication::setApplicationDisplayName(ApplicationTitle());
+    SetApplicationTitle();
     TQtDialogs dialogs;
     TFrmMain FrmMain(dialogs);
     FrmMain.show();

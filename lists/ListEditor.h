@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class TScanner;
 
@@ -25,6 +27,27 @@ std::string ListFilePath(const std::string& startDirectory, TEditedList list);
 /// The memo text of a settings file's bytes: the text ends at the first NUL byte and every
 /// line end (CR LF, CR alone, LF alone) becomes CR LF; a line end at the very end is kept.
 std::string MemoTextOf(std::string_view bytes);
+
+/// A settings file's memo text as the memo shows it, with each line's own bytes, so that a line
+/// saved unedited is written back as it was read.
+class TListText {
+public:
+    TListText() = default;
+    /// `memoBytes`: the memo text of a settings file's bytes (MemoTextOf).
+    explicit TListText(std::string_view memoBytes);
+    /// The text in UTF-8, CR LF between lines; each line decoded on its own, as the tree decodes
+    /// each node: UTF-8 when valid, else Windows-1252.
+    const std::string& Text() const { return text_; }
+    /// The bytes to save for the memo text `text` (UTF-8, CR LF between lines). A line that reads
+    /// as a line of the file was shown is written as that line's bytes (the n-th such line as the
+    /// n-th line of the file with that text, later ones as the last); any other line as UTF-8.
+    std::string BytesOf(std::string_view text) const;
+
+private:
+    std::string text_;
+    /// Decoded text of a line -> the bytes of the file's lines that read so, in file order.
+    std::unordered_map<std::string, std::vector<std::string>> originals_;
+};
 
 /// Opening: the memo text of the list's file in StartDirectory. A file that cannot be opened
 /// raises "Cannot open file NAME" with the full name.

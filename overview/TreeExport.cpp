@@ -12,8 +12,7 @@ void AppendJsonString(std::string& out, const std::string& bytes)
 {
     static const char* hex = "0123456789abcdef";
     out += '"';
-    for (char ch : ToUtf8(bytes)) {
-        unsigned char c = static_cast<unsigned char>(ch);
+    for (char32_t c : ToCodePoints(bytes)) {
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -26,22 +25,27 @@ void AppendJsonString(std::string& out, const std::string& bytes)
                 out += hex[c >> 4];
                 out += hex[c & 15];
             } else {
-                out += ch;
+                AppendUtf8(out, c);
             }
         }
     }
     out += '"';
 }
 
+// Graphviz writes labels into SVG and other XML as they are and reads "&name;" in them as an
+// entity: a label holds only what XML can hold, with its ampersands written as entities.
 void AppendDotString(std::string& out, const std::string& bytes)
 {
     out += '"';
-    for (char c : ToUtf8(bytes)) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (c == '\n' || c == '\r')
-            c = ' ';
-        out += c;
+    for (char32_t c : ToCodePoints(bytes)) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '&': out += "&amp;"; break;
+        case '\n':
+        case '\r': out += ' '; break;
+        default: AppendUtf8(out, IsXmlChar(c) ? c : U'\uFFFD');
+        }
     }
     out += '"';
 }

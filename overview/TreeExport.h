@@ -4,12 +4,15 @@
 #include <string>
 
 /// The tree as JSON: {"tree": [node...]}, node = {"text": ..., "icon": n, "children": [...]}.
-/// Each text is decoded as a whole: UTF-8 when valid, else Windows-1252.
+/// Each text is decoded as a whole: UTF-8 when valid, else Windows-1252; control characters
+/// are written as escapes.
 std::string TreeJson(const TUnitTree& tree);
 
 /// The units of the tree as a Graphviz digraph: one node per distinct unit (file name without
 /// the pending mark, letter case ignored), one edge from the file that uses to the unit used;
-/// implementation uses dashed, form units boxed.
+/// implementation uses dashed, form units boxed. Labels are decoded as JSON texts are; line
+/// ends become blanks, characters XML cannot hold U+FFFD, and "&" is written "&amp;", since
+/// Graphviz reads entities in labels and writes labels into SVG as they are.
 std::string TreeDot(const TUnitTree& tree);
 
 /// The identity of a node's unit: its text without the pending mark, trimmed, upper-cased.

@@ -16,6 +16,15 @@ std::string Upper(std::string_view s)
     return out;
 }
 
+/// A file's text for the tokenizer: up to its first NUL byte, without a UTF-8 byte order mark.
+std::string_view SourceText(std::string_view bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\0'));
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    return bytes;
+}
+
 std::string_view Trim(std::string_view s)
 {
     std::size_t b = 0, e = s.size();
@@ -156,7 +165,7 @@ public:
     {
         auto main = std::make_unique<TFrame>();
         main->path = fileName;
-        main->tokens = TPascalTokenizer(text.substr(0, text.find('\0')));
+        main->tokens = TPascalTokenizer(SourceText(text));
         frames_.push_back(std::move(main));
         for (;;) {
             const TPascalToken t = frames_.back()->tokens.Next(nested_);
@@ -307,7 +316,7 @@ private:
     {
         std::string_view rest;
         const std::string_view name = LeadingName(body, rest);
-        if (name.empty() || name.size() > 14)
+        if (name.empty() || name.size() > 15)
             return;
         char word[16];
         for (std::size_t i = 0; i < name.size(); ++i)
@@ -362,10 +371,33 @@ private:
             const std::string_view symbol = LeadingName(Trim(rest), after);
             if (!symbol.empty())
                 symbols_.Undefine(symbol);
+        } else if (const char letter = SwitchLetter(w)) {
+            // {$RANGECHECKS ON}: the long name of a switch.
+            std::string_view after;
+            const std::string_view state = LeadingName(Trim(rest), after);
+            const std::string_view sign = Trim(rest).substr(0, 1);
+            if (SameKeyword(state, "ON") || sign == "+")
+                switches_[letter - 'A'] = true;
+            else if (SameKeyword(state, "OFF") || sign == "-")
+                switches_[letter - 'A'] = false;
         } else if (w == "MODE") {
             std::string_view after;
             Mode(LeadingName(Trim(rest), after));
         }
+    }
+
+    static char SwitchLetter(std::string_view name)
+    {
+        static constexpr std::pair<std::string_view, char> Names[] = {
+            {"ASSERTIONS", 'C'}, {"BOOLEVAL", 'B'}, {"DEBUGINFO", 'D'}, {"EXTENDEDSYNTAX", 'X'},
+            {"IOCHECKS", 'I'}, {"LOCALSYMBOLS", 'L'}, {"LONGSTRINGS", 'H'}, {"OPENSTRINGS", 'P'},
+            {"OPTIMIZATION", 'O'}, {"OVERFLOWCHECKS", 'Q'}, {"RANGECHECKS", 'R'}, {"STACKFRAMES", 'W'},
+            {"TYPEDADDRESS", 'T'}, {"TYPEINFO", 'M'}, {"VARSTRINGCHECKS", 'V'}, {"WRITEABLECONST", 'J'},
+        };
+        for (const auto& [longName, letter] : Names)
+            if (name == longName)
+                return letter;
+        return 0;
     }
 
     // {$R+,Q-}: single-letter switches, as {$IFOPT} asks them.
@@ -439,6 +471,15 @@ private:
         // {$I %DATE%}, {$I %FPCTARGET%}: text the compiler makes up, no file.
         if (name.empty() || name[0] == '%')
             return;
+        if (name[0] == '*') {
+            // {$I *.inc}: the star stands for the name of the file being read, without its extension.
+            const std::string& includer = frames_.back()->path;
+            const std::size_t folder = includer.find_last_of("/\\");
+            std::string stem = includer.substr(folder == std::string::npos ? 0 : folder + 1);
+            if (const std::size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+                stem.erase(dot);
+            name = stem + name.substr(1);
+        }
         const std::size_t slash = name.find_last_of("/\\");
         if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
             name += ".inc";
@@ -453,8 +494,7 @@ private:
         }
         ++loads_;
         bytes_ += frame->bytes.size();
-        const std::string_view text(frame->bytes);
-        frame->tokens = TPascalTokenizer(text.substr(0, text.find('\0')));
+        frame->tokens = TPascalTokenizer(SourceText(frame->bytes));
         frames_.push_back(std::move(frame));
     }
 

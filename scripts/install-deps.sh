@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev libxkbcommon-dev
-  xvfb xauth graphviz hyperfine
+  xvfb xauth graphviz hyperfine libxml2-utils
   clang libclang-rt-dev
 )
 

@@ -1,6 +1,8 @@
 #include "analysis/GraphML.h"
 #include "overview/TreeExport.h"
 #include "AnalysisFixture.h"
+#include "TestSupport.h"
+#include "core/TextCodec.h"
 
 #include <cctype>
 #include <cstring>
@@ -20,13 +22,20 @@ struct TElement {
 };
 
 /// A reader for the XML this program writes: a declaration, elements, attributes in double
-/// quotes, text and the five predefined entities. Throws on anything malformed.
+/// quotes, text, the five predefined entities and character references. Throws on anything
+/// malformed, on bytes that are not UTF-8 and on characters XML 1.0 forbids.
 class TXmlReader {
 public:
     explicit TXmlReader(std::string text) : s_(std::move(text)) {}
 
     TElement Document()
     {
+        Expect(IsValidUtf8(s_), "not UTF-8");
+        for (char32_t c : ToCodePoints(s_)) {
+            bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                           (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+            Expect(allowed, "a character XML forbids");
+        }
         Space();
         if (s_.compare(i_, 5, "<?xml") == 0) {
             i_ = s_.find("?>", i_);
@@ -72,6 +81,20 @@ private:
             }
             std::size_t semi = s_.find(';', i_);
             Expect(semi != std::string::npos && semi < end, "unclosed entity");
+            if (s_.compare(i_, 2, "&#") == 0) {
+                bool hex = s_.compare(i_, 3, "&#x") == 0;
+                std::string digits = s_.substr(i_ + (hex ? 3 : 2), semi - i_ - (hex ? 3 : 2));
+                Expect(!digits.empty() && digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
+                                              std::string::npos,
+                       "bad character reference");
+                unsigned long c = std::stoul(digits, nullptr, hex ? 16 : 10);
+                Expect(c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF),
+                       "a reference to a character XML forbids");
+                AppendUtf8(out, static_cast<char32_t>(c));
+                i_ = semi + 1;
+                continue;
+            }
             static const std::map<std::string, char> entities = {
                 {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
             auto it = entities.find(s_.substr(i_ + 1, semi - i_ - 1));
@@ -250,4 +273,47 @@ TEST(GraphMLTest, TheDotOfACycleRendersWithGraphviz)
     std::string svg = f.dir.Read("u.svg");
     for (const char* name : {">Demo.dpr<", ">A.pas<", ">B.pas<"})
         EXPECT_NE(svg.find(name), std::string::npos) << name;
+}
+
+TEST(GraphMLTest, AnyNameIsWrittenAsCharactersXmlAllows)
+{
+    // Node texts are bytes: valid UTF-8 is shown as it is, anything else as Windows-1252, as
+    // the tree shows it. What XML cannot hold becomes U+FFFD.
+    struct Case {
+        const char* name;
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"U+FFFF", "A\xEF\xBF\xBF", "A\xEF\xBF\xBD"},
+        {"U+FFFE", "A\xEF\xBF\xBE", "A\xEF\xBF\xBD"},
+        {"control characters", "A\x01\x0B\x1F" "B", "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "B"},
+        {"a zero byte", std::string("A\0B", 3), "A\xEF\xBF\xBD" "B"},
+        {"tab and line ends survive as references", "A\tB\r\nC", "A\tB\r\nC"},
+        {"a surrogate in UTF-8 form is Windows-1252", "A\xED\xA0\x80", "A\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"an overlong form is Windows-1252", "A\xC0\xAF", "A\xC3\x80\xC2\xAF"},
+        {"beyond U+10FFFF is Windows-1252", "A\xF4\x90\x80\x80", "A\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+        {"cut short is Windows-1252", "Caf\xC3", "Caf\xC3\x83"},
+        {"Windows-1252 with its unassigned codes", "Caf\xE9 \x81\x9D", "Caf\xC3\xA9 \xC2\x81\xC2\x9D"},
+        {"valid UTF-8 outside the first plane stays", "A\xF0\x9F\x98\x80", "A\xF0\x9F\x98\x80"},
+        {"DEL stays", "A\x7F", "A\x7F"},
+        {"markup", "R&D <\"1\">'", "R&D <\"1\">'"},
+    };
+    TUnitTree tree;
+    TTreeNode* root = tree.AddChild(nullptr, "Demo.dpr", 1);
+    for (const Case& c : cases)
+        tree.AddChild(root, c.text + ".pas*", 4);
+    std::string xml = UnitGraphML(TUnitGraph::FromTree(tree));
+
+    std::vector<std::string> nodes;
+    std::multiset<std::string> edges;
+    ASSERT_NO_FATAL_FAILURE(ReadGraph(xml, nodes, edges));
+    ASSERT_EQ(nodes.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(nodes[i + 1], cases[i].shown + ".pas|unit|false|");
+    }
+    if (HasProgram("xmllint")) {
+        TTempDir dir;
+        EXPECT_EQ(XmlLintErrors(dir.Write("units.graphml", xml)), "");
+    }
 }

@@ -80,6 +80,43 @@ TEST(ListEditorText, TheTitleDecidesTheList)
     EXPECT_EQ(ListOfTitle("MmoSys"), TEditedList::SearchPaths);
 }
 
+TEST(ListEditorText, EachLineIsShownOnItsOwnAndSavedUneditedAsItsBytes)
+{
+    // The memo shows each line decoded on its own; the n-th memo line reading as a file line
+    // is saved as the n-th file line with that reading, any other line as the memo's UTF-8.
+    struct Case {
+        const char* name;
+        std::string memoBytes, shown, edited, saved;
+    } cases[] = {
+        {"Windows-1252 and UTF-8 lines, unedited", "caf\xE9\r\nM\xC3\xBCller\r\n", "caf\xC3\xA9\r\nM\xC3\xBCller\r\n",
+         "caf\xC3\xA9\r\nM\xC3\xBCller\r\n", "caf\xE9\r\nM\xC3\xBCller\r\n"},
+        {"two lines reading alike keep their own bytes", "caf\xE9\r\ncaf\xC3\xA9", "caf\xC3\xA9\r\ncaf\xC3\xA9",
+         "caf\xC3\xA9\r\ncaf\xC3\xA9", "caf\xE9\r\ncaf\xC3\xA9"},
+        {"lines moved, inserted and edited", "caf\xE9\r\n\x80x\r\nlib", "caf\xC3\xA9\r\n\xE2\x82\xACx\r\nlib",
+         "new \xC3\xA9\r\n\xE2\x82\xACx\r\ncaf\xC3\xA9\r\nlib2\r\ncaf\xC3\xA9",
+         "new \xC3\xA9\r\n\x80x\r\ncaf\xE9\r\nlib2\r\ncaf\xE9"},
+        {"bytes that are not UTF-8 in a UTF-8 line", "A\xC3\r\n\xED\xA0\x80", "A\xC3\x83\r\n\xC3\xAD\xC2\xA0\xE2\x82\xAC",
+         "A\xC3\x83\r\n\xC3\xAD\xC2\xA0\xE2\x82\xAC", "A\xC3\r\n\xED\xA0\x80"},
+        {"empty lines and an empty memo", "\r\n\r\n", "\r\n\r\n", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TListText text(c.memoBytes);
+        EXPECT_EQ(text.Text(), c.shown);
+        EXPECT_EQ(text.BytesOf(text.Text()), c.memoBytes) << "saved unedited";
+        EXPECT_EQ(text.BytesOf(c.edited), c.saved) << "saved edited";
+    }
+}
+
+TEST_F(ListEditorTest, AFileOpenedAndSavedUneditedKeepsItsBytes)
+{
+    Put("path.dat", "caf\xE9\nM\xC3\xBCller\rlib");
+    TListText text(OpenListText(scanner, TEditedList::SearchPaths));
+    SaveListText(scanner, TEditedList::SearchPaths, text.BytesOf(text.Text()));
+    EXPECT_EQ(Get("path.dat"), "caf\xE9\r\nM\xC3\xBCller\r\nlib");
+    EXPECT_EQ(scanner.SearchPaths, (TLines{"caf\xE9", "M\xC3\xBCller", "lib"}));
+}
+
 TEST_F(ListEditorTest, SaveWritesTheMemoAsHeldAndReloadsTheList)
 {
     Put("sysunits.dat", "Old\n");

@@ -113,6 +113,7 @@ TEST(PascalReaderTest, ContainsOnlyInPackages)
         {"package in any case", "PACKAGE P; Contains A;", "unit A\n"},
         {"contains elsewhere is a name", "unit U; var contains: Integer; contains A;", ""},
         {"package not the first token", "unit U; package P; contains A;", ""},
+        {"package after a UTF-8 byte order mark", "\xEF\xBB\xBFpackage P; contains A;", "unit A\n"},
     });
 }
 
@@ -143,6 +144,9 @@ TEST(PascalReaderTest, ConditionalCompilationChoosesTheNames)
         {"an if left open ends at the end", "uses A; {$IFDEF NO} uses B;", "unit A\n"},
         {"ifopt follows the switches", "{$IFOPT R+} uses A; {$ENDIF} {$R+,Q-} {$IFOPT R+} uses B; {$ENDIF} {$IFOPT Q+} uses C; {$ENDIF}",
          "unit B\n"},
+        {"long switch names", "{$RANGECHECKS ON}{$LONGSTRINGS OFF}{$IOCHECKS-} {$IFOPT R+} uses R; {$ENDIF} {$IFOPT H-} uses H; {$ENDIF} "
+                              "{$IFOPT I-} uses I; {$ENDIF} {$IFOPT X+} uses X; {$ENDIF}",
+         "unit R\nunit H\nunit I\nunit X\n"},
         {"ifopt with nothing to test", "{$IFOPT} uses A; {$ELSE} uses B; {$ENDIF}", "unit B\n"},
         {"a skipped string may hold a directive marker", "{$IFDEF NO} s := '{$ENDIF}'; {$ENDIF} uses A;", "unit A\n"},
         {"a skipped line comment hides an endif", "{$IFDEF NO} // {$ENDIF}\n uses B; {$ENDIF} uses A;", "unit A\n"},
@@ -188,6 +192,8 @@ TEST(PascalReaderTest, IncludesAreReadInPlace)
     r.includes["sub/Name.txt"] = "uses N;";
     r.includes["my file.inc"] = "uses Q;";
     r.includes["inner.inc"] = "{$I defs}";
+    r.includes["bom.inc"] = "\xEF\xBB\xBFuses B;";
+    r.includes["F.inc"] = "uses S;";
     struct IncludeCase { const char* name; const char* text; const char* expected; } cases[] = {
         {"a define of an include counts after it",
          "{$I defs.inc} uses A, {$IFDEF USEB} B, {$ENDIF} Z;", "include defs.inc from F.pas\nunit A\nunit B\nunit Z\n"},
@@ -199,6 +205,8 @@ TEST(PascalReaderTest, IncludesAreReadInPlace)
         {"a quoted name", "{$I 'my file.inc'}", "include my file.inc from F.pas\nunit Q\n"},
         {"an include names its includer", "{$I inner} uses {$IFDEF USEB} B {$ENDIF};",
          "include inner.inc from F.pas\ninclude defs.inc from inc/inner.inc\nunit B\n"},
+        {"a star stands for the file's own name", "{$I *.inc}", "include F.inc from F.pas\nunit S\n"},
+        {"a byte order mark starts an include", "{$I bom}", "include bom.inc from F.pas\nunit B\n"},
         {"a missing include", "uses A; {$I missing} uses B;", "unit A\nstatus Can't load file : missing.inc\nunit B\n"},
         {"a missing include named with a folder", "{$I ..\\inc\\x}", "status Can't load file : ..\\inc\\x.inc\n"},
         {"macros and switches are no includes", "{$I %DATE%}{$I+}{$I-}{$INCLUDE %FPCTARGET%}{$IOCHECKS ON}{$I }{$INCLUDEPATH x} uses A;",

@@ -3,6 +3,7 @@
 #include "ScanFixture.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -307,4 +308,31 @@ TEST(ScannerTest, HugeAndBinaryFilesScanWithoutLimits)
     EXPECT_EQ(tree.find("Hidden"), std::string::npos); // the NUL ends the text
     ASSERT_EQ(f.scanner.UnitRegistry.Count() > 3, true);
     EXPECT_EQ(f.scanner.UnitRegistry[2].LastLine, 100002);
+}
+
+TEST(ScannerTest, EachLetterCaseSpellingOfAUnitIsReadOnceAndTheTreeGrowsWithTheirSquare)
+{
+    // The line rules take each spelling for a unit of its own: a unit naming itself in n
+    // spellings reads its file once per spelling, one level deeper each time, and each of those
+    // n levels lists all n spellings. n levels of n nodes, never more.
+    Fixture f;
+    std::string uses;
+    const int n = 16;
+    for (int mask = 0; mask < n; ++mask) {
+        std::string spelling = "abcd";
+        for (int i = 0; i < 4; ++i)
+            if (mask >> i & 1)
+                spelling[static_cast<std::size_t>(i)] = static_cast<char>(spelling[static_cast<std::size_t>(i)] - 'a' + 'A');
+        uses += (mask ? ", " : "") + spelling;
+    }
+    f.File("Abcd.pas", "unit Abcd;\ninterface\nuses " + uses + ";\nimplementation\nend.\n");
+    f.File("Demo.dpr", "uses Abcd;\n");
+    f.Build();
+    std::map<std::size_t, std::size_t> nodesAtLevel;
+    f.scanner.Tree.Walk([&](const TTreeNode*, std::size_t level) { ++nodesAtLevel[level]; });
+    std::map<std::size_t, std::size_t> expected{{0, 1}, {1, 1}};
+    for (std::size_t level = 2; level < 2 + n; ++level)
+        expected[level] = n;
+    EXPECT_EQ(nodesAtLevel, expected);
+    EXPECT_EQ(f.scanner.Tree.Count(), std::size_t(n * n + 2));
 }

@@ -2,6 +2,8 @@
 // Helpers shared by the core tests: temporary folders of files and trees as text.
 #include "scanner/UnitTree.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -81,4 +83,23 @@ inline std::string CrLf(const std::string& text)
         out += c;
     }
     return out;
+}
+
+/// True when the program `name` can be run from the shell's search path.
+inline bool HasProgram(const std::string& name)
+{
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+/// What `xmllint --noout` says about the XML file `path`: empty when it is well-formed.
+inline std::string XmlLintErrors(const std::string& path)
+{
+    std::string out;
+    if (FILE* p = ::popen(("xmllint --noout '" + path + "' 2>&1; echo \"exit $?\"").c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p))
+            out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out == "exit 0\n" ? std::string() : out;
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -269,6 +270,39 @@ TEST_F(AboutWindowTest, ClosingFreesTheBitmapAndLaterTicksDrawNothing) {
     EXPECT_EQ(Window->CreditsBitmap, nullptr);
     Window->Timer1Timer();
     EXPECT_EQ(Panel(), shown);
+}
+
+TEST(RunAboutWindowTest, EscDoesNotCloseOnlyOkEnterAndTheCloseBoxDo) {
+    struct Case {
+        const char* name;
+        std::function<void(TFrmAbout&)> close;
+        int result;
+    } cases[] = {
+        {"OK", [](TFrmAbout& w) { w.BitBtn1->click(); }, QDialog::Accepted},
+        {"Enter", [](TFrmAbout& w) { QTest::keyClick(&w, Qt::Key_Return); }, QDialog::Accepted},
+        {"the close box", [](TFrmAbout& w) { w.close(); }, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget owner;
+        bool openAfterEsc = false;
+        int result = -1;
+        QTimer::singleShot(50, [&] {
+            QPointer<TFrmAbout> window = FrmAbout;
+            if (window == nullptr) return;
+            // Esc where the focus is (the OK button) and on the window itself.
+            QTest::keyClick(window->BitBtn1, Qt::Key_Escape);
+            QTest::keyClick(window, Qt::Key_Escape);
+            openAfterEsc = window->isVisible() && window->result() == 0;
+            QTimer::singleShot(0, [window, close = c.close] {
+                if (window) close(*window);
+            });
+        });
+        RunAboutWindow(&owner, [&](TFrmAbout& window) { result = window.exec(); });
+        EXPECT_TRUE(openAfterEsc);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(FrmAbout, nullptr);
+    }
 }
 
 TEST(RunAboutWindowTest, ShowsModallyOwnedAndDestroysAfterEnter) {

@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -60,6 +62,29 @@ TEST_F(ListEditorWindowTest, OpenEditSaveCancelAndReopen)
     EXPECT_EQ(dir.Read("path.dat"), "a\r\nb\r\nc");
     EXPECT_EQ(w.Scanner.SearchPaths, (TLines{"a", "b", "c"}));
     EXPECT_EQ(dir.Read("sysunits.dat"), "Forms\r\n\r\nSysUtils ");
+    EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
+}
+
+TEST_F(ListEditorWindowTest, LinesSavedUneditedKeepTheirBytes)
+{
+    // One folder named in Windows-1252, one in UTF-8: each line is shown decoded on its own.
+    const std::string file = "caf\xE9\nM\xC3\xBCller";
+    dir.Write("sysunits.dat", "");
+    dir.Write("path.dat", file);
+    TFrmMain& w = Start();
+    w.EditPath1->trigger();
+    EXPECT_EQ(Memo(), QString::fromUtf8("caf\u00E9\nM\u00FCller"));
+    w.BtnSave->click();
+    EXPECT_EQ(dir.Read("path.dat"), "caf\xE9\r\nM\xC3\xBCller");
+    EXPECT_EQ(w.Scanner.SearchPaths, (TLines{"caf\xE9", "M\xC3\xBCller"}));
+
+    // A line typed at the top is saved as UTF-8; the lines below it keep their bytes.
+    w.EditPath1->trigger();
+    w.MmoSys->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(w.MmoSys, QString::fromUtf8("Stra\u00DFe"));
+    QTest::keyClick(w.MmoSys, Qt::Key_Return);
+    w.BtnSave->click();
+    EXPECT_EQ(dir.Read("path.dat"), "Stra\xC3\x9F" "e\r\ncaf\xE9\r\nM\xC3\xBCller");
     EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
 }
 

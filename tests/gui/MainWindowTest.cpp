@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "LinesModel.h"
+#include "about/fmAbout.h"
 #include "Pictures.h"
 #include "UnitTreeView.h"
 
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -555,6 +557,103 @@ TEST(QtDialogs, BoxesCarryTheApplicationTitle)
         EXPECT_EQ(buttons, QMessageBox::Ok);
         EXPECT_TRUE(modal);
     }
+}
+
+/// True when the application has a display name of its own: without one the display name
+/// follows the application name.
+bool HasOwnDisplayName()
+{
+    const QString name = QApplication::applicationName();
+    QApplication::setApplicationName(name + "~");
+    const bool own = QApplication::applicationDisplayName() != QApplication::applicationName();
+    QApplication::setApplicationName(name);
+    return own;
+}
+
+/// The title the window system is given for `widget`'s window, put together as Qt's platform
+/// windows do: the title of the window's handle, followed by " \u2014 " and the display name
+/// when the application has one of its own and the title does not end with it, the
+/// application name in place of an empty title.
+QString TitleGivenToWindowSystem(QWidget* widget)
+{
+    widget->winId(); // gives the widget its window handle
+    const QString title = widget->windowHandle()->title();
+    const QString display = QApplication::applicationDisplayName();
+    if (HasOwnDisplayName() && !title.endsWith(display))
+        return title.isEmpty() ? display : title + QString::fromUtf8(" \u2014 ") + display;
+    return title.isEmpty() ? QApplication::applicationName() : title;
+}
+
+TEST_F(WindowTest, TheWindowSystemIsGivenEachTitleAsItStands)
+{
+    // The application as the program sets it up.
+    const QString savedName = QApplication::applicationName();
+    SetApplicationTitle();
+    EXPECT_EQ(QApplication::applicationName(), "Quillmont");
+    TFrmMain& w = Start();
+    TFrmAbout about(&w);
+    auto open = MakeFileDialog(&w, w.OpenProject, QFileDialog::AcceptOpen);
+    // The save dialog has no title of its own: the toolkit's dialog shows its default.
+    auto save = MakeFileDialog(&w, w.SaveDialog1, QFileDialog::AcceptSave);
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), "x", QMessageBox::Ok, &w);
+    EXPECT_EQ(TitleGivenToWindowSystem(open.get()), "Delphi project File");
+    EXPECT_EQ(TitleGivenToWindowSystem(&about), "About");
+    EXPECT_EQ(TitleGivenToWindowSystem(save.get()), "Save As");
+    EXPECT_EQ(TitleGivenToWindowSystem(&w), "Veltrane Software - Quillmont");
+    EXPECT_EQ(TitleGivenToWindowSystem(&box), "Quillmont");
+    QApplication::setApplicationName(savedName);
+}
+
+TEST(QtDialogs, ATypedPatternFiltersTheListAndChoosesNothing)
+{
+    TTempDir folder;
+    for (const char* name : {"Demo.dpr", "a.lst", "B.LST", "notes.txt", "lib/Util.pas", "lib/x.lst"})
+        folder.Write(name, "");
+    TFileDialogState state{"Delphi project File", "Delphi Projects|*.DPR", "*.lst", ""};
+    TChangeDir here(folder.Path());
+    auto dialog = MakeFileDialog(nullptr, state, QFileDialog::AcceptOpen);
+    dialog->show();
+    auto* list = dialog->findChild<QListView*>("listView");
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(list && edit);
+    auto shown = [&](int atLeast) {
+        // The folder is listed by a thread of its own.
+        for (int wait = 0; wait < 500 && list->model()->rowCount(list->rootIndex()) < atLeast; ++wait)
+            QTest::qWait(10);
+        QTest::qWait(20);
+        QStringList names;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(shown(2), (QStringList{"Demo.dpr", "lib"}));
+
+    struct Case {
+        const char* name;
+        const char* typed;
+        QStringList listed;
+        const char* folder; // below the temp folder
+    } cases[] = {
+        {"a pattern, any letter case", "*.lst", {"B.LST", "a.lst", "lib"}, ""},
+        {"two patterns", "*.txt; *.dpr", {"Demo.dpr", "lib", "notes.txt"}, ""},
+        {"a folder and a pattern", "lib/*.pas", {"Util.pas"}, "/lib"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->setText(c.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << "nothing chosen";
+        EXPECT_EQ(dialog->result(), 0);
+        EXPECT_EQ(shown(static_cast<int>(c.listed.size())), c.listed);
+        EXPECT_EQ(dialog->directory().absolutePath(), Q(folder.Path().string() + c.folder));
+    }
+    // A name without a pattern is chosen.
+    edit->setText("x.lst");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{Q(folder / "lib/x.lst")});
 }
 
 TEST(QtDialogs, TheProjectFilterListsProjectFilesInAnyLetterCase)
