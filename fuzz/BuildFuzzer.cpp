@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(IsUtf8(TreeDot(tree)), "the DOT export is UTF-8");
 
     const TUnitGraph graph = TUnitGraph::FromScanner(scanner);
-    FUZZ_CHECK(IsUtf8(UnitGraphML(graph)), "the GraphML export is UTF-8");
+    FUZZ_CHECK(IsXmlText(UnitGraphML(graph)), "the GraphML export holds only characters XML allows");
     const std::vector<TCycle> cycles = FindCycles(graph);
     for (const TCycle& cycle : cycles) {
         FUZZ_CHECK(!cycle.Edges.empty(), "a cycle has uses");

@@ -151,3 +151,21 @@ inline bool IsUtf8(std::string_view text)
     }
     return true;
 }
+
+/// True when `text` is UTF-8 holding only characters XML 1.0 allows (tab, line ends, U+0020 to
+/// U+D7FF, U+E000 to U+FFFD, U+10000 and up).
+inline bool IsXmlText(std::string_view text)
+{
+    if (!IsUtf8(text))
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+        // U+FFFE and U+FFFF: EF BF BE and EF BF BF.
+        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF))
+            return false;
+    }
+    return true;
+}

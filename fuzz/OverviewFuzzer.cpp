@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(IsUtf8(TreeJson(read)), "the JSON export is UTF-8");
     FUZZ_CHECK(IsUtf8(TreeDot(read)), "the DOT export is UTF-8");
     const TUnitGraph graph = TUnitGraph::FromTree(read);
-    FUZZ_CHECK(IsUtf8(UnitGraphML(graph)), "the GraphML export is UTF-8");
+    FUZZ_CHECK(IsXmlText(UnitGraphML(graph)), "the GraphML export holds only characters XML allows");
     CyclesText(graph, FindCycles(graph));
     if (!graph.Vertices.empty()) {
         const auto last = static_cast<std::uint32_t>(graph.Vertices.size() - 1);

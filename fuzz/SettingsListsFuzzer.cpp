@@ -1,5 +1,6 @@
 // The settings lists: any bytes as sysunits.dat and path.dat, read at start-up, opened in the
-// list editor and saved back unchanged; the lists must come back the same.
+// list editor (each line decoded for the memo) and saved back unedited; the bytes and the lists
+// must come back the same.
 #include "FuzzSupport.h"
 
 #include "core/Errors.h"
@@ -39,8 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TLines unitsBefore = scanner.SystemUnits();
     const TLines pathsBefore = scanner.SearchPaths;
     try {
-        SaveListText(scanner, TEditedList::SystemUnits, OpenListText(scanner, TEditedList::SystemUnits));
-        SaveListText(scanner, TEditedList::SearchPaths, OpenListText(scanner, TEditedList::SearchPaths));
+        for (TEditedList list : {TEditedList::SystemUnits, TEditedList::SearchPaths}) {
+            // As the editor does: the memo shows each line decoded, and saves what it shows.
+            const std::string memo = OpenListText(scanner, list);
+            const TListText shown(memo);
+            FUZZ_CHECK(IsUtf8(shown.Text()), "the memo shows UTF-8");
+            const std::string bytes = shown.BytesOf(shown.Text());
+            FUZZ_CHECK(bytes == memo || bytes + "\r\n" == memo, "an unedited memo saves the bytes it was opened with");
+            SaveListText(scanner, list, bytes);
+        }
     } catch (const TQmError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         FUZZ_CHECK(false, "the lists are saved");
