@@ -6,6 +6,7 @@
 #include "analysis/AnalysisText.h"
 #include "analysis/Cycles.h"
 #include "analysis/GraphML.h"
+#include "analysis/TreeFind.h"
 #include "analysis/UnitGraph.h"
 #include "core/Errors.h"
 #include "core/TextLines.h"
@@ -68,6 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(IsUtf8(TreeJson(read)), "the JSON export is UTF-8");
     FUZZ_CHECK(IsUtf8(TreeDot(read)), "the DOT export is UTF-8");
+    // Find: the last node's text finds that node, forward from the top and backward from the end.
+    if (!read.Empty()) {
+        const TTreeNode* last = PreviousNode(read, nullptr);
+        const std::string& needle = last->Text();
+        if (!needle.empty()) {
+            const TFindCount count = CountMatches(read, needle, last);
+            FUZZ_CHECK(count.Matches >= 1 && count.Position == count.Matches, "the last node matches its own text, last");
+            const TTreeNode* forward = FindNextNode(read, nullptr, needle, true);
+            FUZZ_CHECK(forward && TextContains(forward->Text(), needle), "a match is found going forward");
+            FUZZ_CHECK(FindNextNode(read, nullptr, needle, false) == last, "going backward the last node comes first");
+            FUZZ_CHECK(FindNextNode(read, last, needle, true) == forward, "the search goes round past the end");
+        }
+    }
+
     const TUnitGraph graph = TUnitGraph::FromTree(read);
     FUZZ_CHECK(IsXmlText(UnitGraphML(graph)), "the GraphML export holds only characters XML allows");
     CyclesText(graph, FindCycles(graph));

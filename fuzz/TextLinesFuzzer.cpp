@@ -1,7 +1,9 @@
 // The line splitter: any bytes split into lines, the two splitters agreeing, and the lines
-// surviving a write with CR LF and a second split.
+// surviving a write with CR LF and a second split. The same bytes decoded as the tree shows a
+// node text: UTF-8 when valid, else Windows-1252.
 #include "FuzzSupport.h"
 
+#include "core/TextCodec.h"
 #include "core/TextLines.h"
 #include "lists/ListEditor.h"
 
@@ -36,5 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!kept.empty() && kept.back() != '\r' && kept.back() != '\n')
         memo += "\r\n";
     FUZZ_CHECK(memo == crlf, "the memo text holds the split lines");
+
+    const bool utf8 = IsValidUtf8(text);
+    FUZZ_CHECK(utf8 == IsUtf8(text), "the UTF-8 test agrees with a second one");
+    const std::string decoded = ToUtf8(text);
+    FUZZ_CHECK(IsUtf8(decoded), "a decoded text is UTF-8");
+    FUZZ_CHECK(!utf8 || decoded == text, "UTF-8 is kept as it is");
+    FUZZ_CHECK(utf8 || decoded.size() >= size, "each byte of another text is one character");
+    std::string encoded;
+    for (char32_t c : ToCodePoints(text))
+        AppendUtf8(encoded, c);
+    FUZZ_CHECK(encoded == decoded, "the code points are the characters of the decoded text");
     return 0;
 }
