@@ -2,10 +2,12 @@
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 TEST := build/test
+FUZZ := build/fuzz
+FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: deps build run test install clean
+.PHONY: deps build run test fuzz install clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +32,13 @@ install: build
 	-command -v update-mime-database >/dev/null && update-mime-database $(PREFIX)/share/mime
 	-command -v update-desktop-database >/dev/null && update-desktop-database $(PREFIX)/share/applications
 	-command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor
+
+# The libFuzzer targets (clang, AddressSanitizer, UBSan), each run for FUZZ_SECONDS seconds.
+fuzz: deps
+	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DQUILLMONT_FUZZ=ON -DQUILLMONT_GUI=OFF -DQUILLMONT_TESTS=OFF -DQUILLMONT_BENCH=OFF
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+	fuzz/run-fuzzers.sh $(FUZZ) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

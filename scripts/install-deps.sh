@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev libxkbcommon-dev
   xvfb xauth graphviz hyperfine libxml2-utils
   libpugixml-dev
+  clang libclang-rt-dev
 )
 for arg in "$@"; do
   case $arg in

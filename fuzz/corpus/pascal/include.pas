@@ -1,1 +1,0 @@
-{$I a1}uses Z;ÿ{$DEFINE Q}(*$I a2*){ { } }uses {$IFDEF Q}Y{$ENDIF};
