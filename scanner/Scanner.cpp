@@ -38,24 +38,6 @@ bool IsNameText(std::string_view text)
 
 } // namespace
 
-std::size_t TScanner::TUpperHash::operator()(std::string_view s) const
-{
-    std::size_t h = 1469598103934665603ull; // FNV-1a over the upper-cased bytes
-    for (char c : s)
-        h = (h ^ static_cast<unsigned char>(Up(c))) * 1099511628211ull;
-    return h;
-}
-
-bool TScanner::TUpperEqual::operator()(std::string_view a, std::string_view b) const
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Up(a[i]) != Up(b[i]))
-            return false;
-    return true;
-}
-
 std::string NameWithoutComments(std::string_view name)
 {
     // Most names hold no comment: then the name is only trimmed.
@@ -91,8 +73,8 @@ void TScanner::SetSystemUnits(TLines units)
     systemPending_.clear();
     for (const auto& e : systemUnits_) {
         std::string upper = UpperCase(e) + ".PAS";
-        systemPending_.insert(upper + "*");
-        systemPlain_.insert(std::move(upper));
+        systemPending_.emplace(upper + "*", true);
+        systemPlain_.emplace(std::move(upper), true);
     }
 }
 
@@ -113,7 +95,7 @@ void TScanner::BuildProject(const std::string& fileName, TProjectSettings projec
     scopes_.clear();
     for (const auto* list : {&Project.UnitScopes, &UnitScopes})
         for (const auto& scope : *list)
-            if (std::none_of(scopes_.begin(), scopes_.end(), [&](const std::string& s) { return TUpperEqual{}(s, scope); }))
+            if (std::none_of(scopes_.begin(), scopes_.end(), [&](const std::string& s) { return TFoldedText::Equal(s, scope); }))
                 scopes_.push_back(scope);
     Locator.ClearCache();
     Tree.Clear();
@@ -400,14 +382,16 @@ void TScanner::AddImplementationUnit(std::string_view name)
 bool TScanner::IsSystemUnit(std::string_view name) const
 {
     const TUpperSet& system = IsPending(name) ? systemPending_ : systemPlain_;
-    if (system.count(name))
+    // Each name is new: looked up by its hash, not through the table's memory of the last key.
+    auto has = [&](std::string_view n) { return system.find(n, TUpperSet::Hash(n)) != system.end(); };
+    if (has(name))
         return true;
     if (scopes_.empty() || name.find_first_of("/\\") != std::string_view::npos)
         return false;
     std::string scoped;
     for (const auto& scope : scopes_) {
         scoped.assign(scope).append(".").append(name);
-        if (system.count(scoped))
+        if (has(scoped))
             return true;
     }
     return false;
