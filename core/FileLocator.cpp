@@ -24,19 +24,7 @@ bool EqualFolded(std::string_view a, std::string_view b)
 }
 
 /// HashBytes of `name` with its letters A to Z lower-cased.
-std::uint64_t FoldedHash(std::string_view name)
-{
-    char small[128];
-    std::string large;
-    char* folded = small;
-    if (name.size() > sizeof small) {
-        large.resize(name.size());
-        folded = large.data();
-    }
-    for (std::size_t i = 0; i < name.size(); ++i)
-        folded[i] = Lower(name[i]);
-    return HashBytes(std::string_view(folded, name.size()));
-}
+std::uint64_t FoldedHash(std::string_view name) { return FoldedHashBytes(name); }
 
 /// The hash of a folded name within one listing.
 std::uint64_t EntryHash(std::uint32_t listing, std::uint64_t foldedHash)

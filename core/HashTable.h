@@ -7,8 +7,19 @@
 #include <utility>
 #include <vector>
 
-/// A 64-bit hash of bytes, eight at a time. Equal bytes give equal hashes in every run.
-inline std::uint64_t HashBytes(std::string_view s, std::uint64_t seed = 0)
+namespace hash_detail {
+/// The eight bytes of `w` with the letters A to Z lower-cased, all at once.
+inline std::uint64_t LowerWord(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    const std::uint64_t low7 = w & ~high;
+    // A byte's top bit after adding: at least 'A', at least 'Z' + 1; bytes from 0x80 up are no letters.
+    const std::uint64_t fromA = low7 + (0x80 - 'A') * ones, pastZ = low7 + (0x80 - 'Z' - 1) * ones;
+    return w | (((fromA & ~pastZ & ~w) & high) >> 2);
+}
+
+template <bool Folded>
+std::uint64_t HashWords(std::string_view s, std::uint64_t seed)
 {
     constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ull, k2 = 0xC2B2AE3D27D4EB4Full;
     std::uint64_t h = seed ^ (s.size() * k1);
@@ -17,6 +28,8 @@ inline std::uint64_t HashBytes(std::string_view s, std::uint64_t seed = 0)
     while (n >= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
+        if constexpr (Folded)
+            w = LowerWord(w);
         h = (h ^ (w * k2)) * k1;
         h ^= h >> 29;
         p += 8;
@@ -25,6 +38,8 @@ inline std::uint64_t HashBytes(std::string_view s, std::uint64_t seed = 0)
     if (n > 0) {
         std::uint64_t w = 0;
         std::memcpy(&w, p, n);
+        if constexpr (Folded)
+            w = LowerWord(w);
         h = (h ^ (w * k2)) * k1;
     }
     h ^= h >> 32;
@@ -32,6 +47,13 @@ inline std::uint64_t HashBytes(std::string_view s, std::uint64_t seed = 0)
     h ^= h >> 29;
     return h;
 }
+} // namespace hash_detail
+
+/// A 64-bit hash of bytes, eight at a time. Equal bytes give equal hashes in every run.
+inline std::uint64_t HashBytes(std::string_view s, std::uint64_t seed = 0) { return hash_detail::HashWords<false>(s, seed); }
+
+/// HashBytes of `s` with its letters A to Z lower-cased, without a lower-cased copy.
+inline std::uint64_t FoldedHashBytes(std::string_view s, std::uint64_t seed = 0) { return hash_detail::HashWords<true>(s, seed); }
 
 /// An open-addressing index of entry numbers: each slot holds 32 bits of an entry's hash and
 /// the entry's number, so a probe reads one small array and compares an entry only when those
@@ -99,6 +121,21 @@ private:
 struct TExactText {
     static std::uint64_t Hash(std::string_view s) { return HashBytes(s); }
     static bool Equal(std::string_view a, std::string_view b) { return a == b; }
+};
+
+/// Byte strings compared and hashed with the letters A to Z and a to z taken as the same.
+struct TFoldedText {
+    static std::uint64_t Hash(std::string_view s) { return FoldedHashBytes(s); }
+    static bool Equal(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && Lower(a[i]) != Lower(b[i]))
+                return false;
+        return true;
+    }
+    static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 };
 
 /// A map from strings to values with the look of std::unordered_map (find, emplace, iteration

@@ -1,5 +1,7 @@
 #include "core/Strings.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -69,14 +71,64 @@ std::string Copy(std::string_view text, long start, long count)
 
 bool ContainsUpperCase(std::string_view text, std::string_view upperNeedle)
 {
+    return FindUpperCase(text, upperNeedle) != std::string_view::npos;
+}
+
+std::size_t FindUpperCase(std::string_view text, std::string_view upperNeedle, std::size_t from)
+{
+    constexpr std::size_t npos = std::string_view::npos;
+    if (from >= text.size())
+        return npos;
+    const std::size_t skipped = from;
+    text.remove_prefix(from);
     if (upperNeedle.empty() || text.size() < upperNeedle.size())
-        return false;
+        return npos;
     const char* const p = text.data();
     // The needle can start no later than here.
     const std::size_t last = text.size() - upperNeedle.size();
     const char first = upperNeedle[0];
     const char firstLower = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+    if (first == firstLower) {
+        // A first byte that is no letter (the dot of ".PAS") has one spelling: the library's
+        // byte search finds each place.
+        for (std::size_t i = 0; i <= last; ++i) {
+            const void* at = std::memchr(p + i, first, last - i + 1);
+            if (!at)
+                return npos;
+            i = static_cast<std::size_t>(static_cast<const char*>(at) - p);
+            if (StartsUpper(p + i, upperNeedle))
+                return skipped + i;
+        }
+        return npos;
+    }
 #if defined(__SSE2__)
+    const std::size_t n = upperNeedle.size();
+    if (n > 1 && last >= 15) {
+        // Sixteen places at a time, each checked for the needle's first letter and, as far
+        // ahead as the needle is long, its last letter (both in either case): letters such as
+        // i or c are everywhere in a text, pairs of them that far apart are rare. The last
+        // block overlaps the one before so that no byte past the text is read.
+        const char end = upperNeedle[n - 1];
+        const char endLower = end >= 'A' && end <= 'Z' ? static_cast<char>(end - 'A' + 'a') : end;
+        const __m128i upper = _mm_set1_epi8(first), lower = _mm_set1_epi8(firstLower);
+        const __m128i endUpper = _mm_set1_epi8(end), endLow = _mm_set1_epi8(endLower);
+        for (std::size_t q = 0; q <= last; q += 16) {
+            const std::size_t at = q + 15 <= last ? q : last - 15;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + n - 1));
+            const __m128i both = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, upper), _mm_cmpeq_epi8(v, lower)),
+                                               _mm_or_si128(_mm_cmpeq_epi8(w, endUpper), _mm_cmpeq_epi8(w, endLow)));
+            auto hits = static_cast<unsigned>(_mm_movemask_epi8(both));
+            hits &= 0xFFFFu << (q - at); // places before q were compared already
+            while (hits != 0) {
+                const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(hits));
+                if (StartsUpper(p + i, upperNeedle))
+                    return skipped + i;
+                hits &= hits - 1;
+            }
+        }
+        return npos;
+    }
     if (text.size() >= 16) {
         // Sixteen places at a time, the last block overlapping the one before so that no byte
         // past the text is read: only places holding the needle's first letter, in either case,
@@ -91,16 +143,17 @@ bool ContainsUpperCase(std::string_view text, std::string_view upperNeedle)
             if (last - at < 15)
                 hits &= (2u << (last - at)) - 1; // places after `last` cannot hold the needle
             while (hits != 0) {
-                if (StartsUpper(p + at + static_cast<std::size_t>(__builtin_ctz(hits)), upperNeedle))
-                    return true;
+                const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(hits));
+                if (StartsUpper(p + i, upperNeedle))
+                    return skipped + i;
                 hits &= hits - 1;
             }
         }
-        return false;
+        return npos;
     }
 #endif
     for (std::size_t i = 0; i <= last; ++i)
         if ((p[i] == first || p[i] == firstLower) && StartsUpper(p + i, upperNeedle))
-            return true;
-    return false;
+            return skipped + i;
+    return npos;
 }

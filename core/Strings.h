@@ -23,3 +23,6 @@ inline bool Contains(std::string_view text, std::string_view sub) { return Pos(s
 /// True when UpperCase(text) contains `upperNeedle` (itself upper-cased), without building the
 /// upper-cased copy; an empty needle is never contained.
 bool ContainsUpperCase(std::string_view text, std::string_view upperNeedle);
+/// Position of the first place at or after `from` where UpperCase(text) holds `upperNeedle`;
+/// std::string_view::npos when there is none (or the needle is empty).
+std::size_t FindUpperCase(std::string_view text, std::string_view upperNeedle, std::size_t from = 0);

@@ -38,24 +38,6 @@ bool IsNameText(std::string_view text)
 
 } // namespace
 
-std::size_t TScanner::TUpperHash::operator()(std::string_view s) const
-{
-    std::size_t h = 1469598103934665603ull; // FNV-1a over the upper-cased bytes
-    for (char c : s)
-        h = (h ^ static_cast<unsigned char>(Up(c))) * 1099511628211ull;
-    return h;
-}
-
-bool TScanner::TUpperEqual::operator()(std::string_view a, std::string_view b) const
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Up(a[i]) != Up(b[i]))
-            return false;
-    return true;
-}
-
 std::string NameWithoutComments(std::string_view name)
 {
     // Most names hold no comment: then the name is only trimmed.
@@ -91,8 +73,8 @@ void TScanner::SetSystemUnits(TLines units)
     systemPending_.clear();
     for (const auto& e : systemUnits_) {
         std::string upper = UpperCase(e) + ".PAS";
-        systemPending_.insert(upper + "*");
-        systemPlain_.insert(std::move(upper));
+        systemPending_.emplace(upper + "*", true);
+        systemPlain_.emplace(std::move(upper), true);
     }
 }
 
@@ -113,7 +95,7 @@ void TScanner::BuildProject(const std::string& fileName, TProjectSettings projec
     scopes_.clear();
     for (const auto* list : {&Project.UnitScopes, &UnitScopes})
         for (const auto& scope : *list)
-            if (std::none_of(scopes_.begin(), scopes_.end(), [&](const std::string& s) { return TUpperEqual{}(s, scope); }))
+            if (std::none_of(scopes_.begin(), scopes_.end(), [&](const std::string& s) { return TFoldedText::Equal(s, scope); }))
                 scopes_.push_back(scope);
     Locator.ClearCache();
     Tree.Clear();
@@ -224,11 +206,9 @@ long TScanner::SelectNextLine()
 
 long TScanner::UsesKeywordPos(std::string_view line)
 {
-    if (line.size() >= 5 && ContainsUpper(line.substr(0, 5), "USES "))
-        return 1;
-    if (line.size() == 4 && ContainsUpper(line, "USES"))
-        return 1;
-    return -1;
+    // "uses " at the start, or "uses" as the whole line, in any letter case.
+    const bool word = line.size() >= 4 && Up(line[0]) == 'U' && Up(line[1]) == 'S' && Up(line[2]) == 'E' && Up(line[3]) == 'S';
+    return word && (line.size() == 4 || line[4] == ' ') ? 1 : -1;
 }
 
 void TScanner::ScanCurrentFile()
@@ -240,20 +220,59 @@ void TScanner::ScanCurrentFile()
     reader.ReadUses(*this);
 }
 
+namespace {
+
+/// Tells which lines of a file hold a needle (letter case ignored) by searching the file's
+/// bytes once, from one place it occurs to the next, in place of searching every line: asked
+/// about lines in the order they stand, it searches each byte at most once.
+class TNeedleLines {
+public:
+    TNeedleLines(std::string_view text, std::string_view upperNeedle)
+        : text_(text), needle_(upperNeedle), hit_(FindUpperCase(text, upperNeedle))
+    {
+    }
+    /// True when the line of `length` bytes at `start` holds the needle; `start` never goes back.
+    bool In(std::size_t start, std::size_t length)
+    {
+        if (hit_ != std::string_view::npos && hit_ < start)
+            hit_ = FindUpperCase(text_, needle_, start);
+        return hit_ != std::string_view::npos && hit_ + needle_.size() <= start + length;
+    }
+
+private:
+    std::string_view text_, needle_;
+    std::size_t hit_;
+};
+
+} // namespace
+
 void TScanner::ScanLines()
 {
     const std::size_t count = CurrentFile.Lines.size();
+    // The lines were split from the file's bytes: where each starts there follows from the
+    // lengths and line ends of those before it. Lines loaded without their bytes are searched
+    // one by one.
+    const std::string_view text = CurrentFile.Text;
+    TNeedleLines implementation(text, "IMPLEMENTATION"), form(text, "CLASS(TFORM)");
+    bool inText = !text.empty();
+    std::size_t lineIndex = 0, lineStart = 0; // where line `lineIndex` starts in `text`
     std::size_t position = 0;
     while (position < count) {
         CurrentFile.Selected = static_cast<long>(position);
         // A reference stays valid: nothing loads another file while one is scanned.
         const std::string& line = CurrentFile.Lines[position];
-        if (ContainsUpper(line, "IMPLEMENTATION"))
+        for (; inText && lineIndex < position; ++lineIndex) {
+            lineStart += CurrentFile.Lines[lineIndex].size();
+            const bool crLf = lineStart + 1 < text.size() && text[lineStart] == '\r' && text[lineStart + 1] == '\n';
+            lineStart += crLf ? 2 : 1;
+        }
+        inText = inText && lineStart + line.size() <= text.size();
+        if (inText ? implementation.In(lineStart, line.size()) : ContainsUpper(line, "IMPLEMENTATION"))
             InInterfacePart = false;
         std::size_t next = position + 1;
         if (UsesKeywordPos(line) > 0)
             next = ReadUsesClause(position);
-        if (ContainsUpper(line, "CLASS(TFORM)"))
+        if (inText ? form.In(lineStart, line.size()) : ContainsUpper(line, "CLASS(TFORM)"))
             CurrentNode->Icon = 3;
         position = next;
     }
@@ -363,14 +382,16 @@ void TScanner::AddImplementationUnit(std::string_view name)
 bool TScanner::IsSystemUnit(std::string_view name) const
 {
     const TUpperSet& system = IsPending(name) ? systemPending_ : systemPlain_;
-    if (system.count(name))
+    // Each name is new: looked up by its hash, not through the table's memory of the last key.
+    auto has = [&](std::string_view n) { return system.find(n, TUpperSet::Hash(n)) != system.end(); };
+    if (has(name))
         return true;
     if (scopes_.empty() || name.find_first_of("/\\") != std::string_view::npos)
         return false;
     std::string scoped;
     for (const auto& scope : scopes_) {
         scoped.assign(scope).append(".").append(name);
-        if (system.count(scoped))
+        if (has(scoped))
             return true;
     }
     return false;

@@ -196,16 +196,8 @@ private:
     std::optional<std::string> LocateUnit(const std::string& name, std::vector<std::string>& folders);
     /// Loads a file into CurrentFile (lines and bytes).
     void LoadFile(const std::string& path);
-    /// Hashes and compares names as upper-cased (letters a to z only), without a copy.
-    struct TUpperHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const;
-    };
-    struct TUpperEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
-    using TUpperSet = std::unordered_set<std::string, TUpperHash, TUpperEqual>;
+    /// Names with the letters a to z and A to Z taken as the same.
+    using TUpperSet = TStringTable<bool, TFoldedText>;
     TLines systemUnits_;
     std::vector<std::string> scopes_;
     /// Upper-cased entries + ".PAS" and + ".PAS*": the names IsSystemUnit matches.

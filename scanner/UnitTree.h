@@ -40,7 +40,7 @@ struct FoldedEqual {
     bool operator()(std::string_view a, std::string_view b) const;
 };
 /// Unit names (letter case ignored) to the nodes that carry them.
-using TUnitPool = std::unordered_map<std::string, TUnitCount, FoldedHash, FoldedEqual>;
+using TUnitPool = TStringTable<TUnitCount, TFoldedText>;
 } // namespace unit_tree_detail
 
 /// The unit a node text names, as Pascal names units: the text without the pending mark,

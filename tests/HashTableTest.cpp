@@ -57,3 +57,30 @@ TEST(HashTableTest, SlotsVisitEveryEntryOfAHash)
     EXPECT_EQ(offered, expected);
     EXPECT_EQ(slots.Find(42, [](std::uint32_t n) { return n == 51; }), 51u);
 }
+
+TEST(HashTableTest, FoldedKeysDifferOnlyInTheLettersAToZ)
+{
+    // The folded hash is the hash of the lower-cased bytes, for every byte value at every place
+    // of a word and in the short tail.
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    for (int b = 0; b < 256; ++b)
+        for (std::size_t length : {1u, 7u, 8u, 9u, 16u, 23u})
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string s(length, 'Q');
+                s[at] = static_cast<char>(b);
+                ASSERT_EQ(FoldedHashBytes(s), HashBytes(lower(s))) << b << " at " << at << " of " << length;
+            }
+    TStringTable<int, TFoldedText> table;
+    table.emplace(std::string("SysUtils.PAS"), 1);
+    table.emplace(std::string("Unit\xc9.pas"), 2);
+    for (const char* same : {"sysutils.pas", "SYSUTILS.PAS", "SysUtils.pas"})
+        EXPECT_EQ(table.find(same, TFoldedText::Hash(same))->second, 1) << same;
+    // Only a to z fold: not the other bytes six bits apart, nor letters beyond ASCII.
+    for (const char* other : {"SysUtils\x0epas", "sysutils.pas*", "Unit\xe9.pas", "SysUtil.pas"})
+        EXPECT_EQ(table.find(other, TFoldedText::Hash(other)), table.end()) << other;
+}

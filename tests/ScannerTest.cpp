@@ -25,7 +25,26 @@ struct Fixture : TScanFixture {
         scanner.ScanCurrentFile();
         return TreeText(scanner.Tree);
     }
+    /// Scans `bytes` loaded as a file is: its lines together with the bytes they came from.
+    std::string ScanBytes(const std::string& bytes)
+    {
+        scanner.Tree.Clear();
+        scanner.ProjectFileName = "F";
+        scanner.AddProjectRoot();
+        scanner.CurrentFile.Load(SplitLines(bytes), bytes);
+        scanner.ScanCurrentFile();
+        return TreeText(scanner.Tree);
+    }
 };
+
+/// `text` with each LF replaced by `lineEnd`.
+std::string WithLineEnds(const std::string& text, const std::string& lineEnd)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? lineEnd : std::string(1, c);
+    return out;
+}
 
 } // namespace
 
@@ -97,11 +116,26 @@ TEST(ScannerTest, ScanReadsEachLineOnceAndTheLineAfterAClause)
         {"clause whose semicolon line is the last", "uses\n  A;", "F [1]\n\tA.pas* [4]\n"},
         {"keyword alone, then A, B, then C", "uses\n  A, B,\n  C;\n", "F [1]\n\tA.pas* [4]\n\tB.pas* [4]\n\tC.pas* [4]\n"},
         {"a semicolon in a comment ends the clause", "uses\n  A, { old; }\n  B;\n", "F [1]\n\tA.pas* [4]\n"},
+        {"words broken over two lines count for neither",
+         "unit U;\nuses A;\nimplemen\ntation\nuses B;\n  TF = class(\nTForm)\n",
+         "F [1]\n\tA.pas* [4]\n\tB.pas* [4]\n"},
+        {"words inside a clause's lines are not looked at",
+         "uses A,\n  Implementation, class(TForm);\nuses B;\n",
+         "F [1]\n\tA.pas* [4]\n\tImplementation.pas* [4]\n\tclass(TForm).pas* [4]\n\tB.pas* [4]\n"},
+        {"several on one line, the form first", "x class(tform) implementation IMPLEMENTATION\nuses A;\n",
+         "F [3]\n\tA.pas* [5]\n"},
+        {"empty lines around them", "\n\nimplementation\n\n\nuses A;\n\nclass(TForm)", "F [3]\n\tA.pas* [5]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         EXPECT_EQ(f.Scan(c.text), c.expected);
+        // A file's bytes give the same, whatever its line ends.
+        for (const char* lineEnd : {"\r\n", "\n", "\r", "\n\r"}) {
+            SCOPED_TRACE(testing::PrintToString(std::string(lineEnd)));
+            Fixture g;
+            EXPECT_EQ(g.ScanBytes(WithLineEnds(c.text, lineEnd)), c.expected);
+        }
     }
 }
 

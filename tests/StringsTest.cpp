@@ -15,7 +15,8 @@ TEST(StringsTest, UpperCaseChangesOnlyAsciiLetters)
 TEST(StringsTest, ContainsUpperCaseFindsTheNeedleInAnyLetterCaseAnywhere)
 {
     // Against the upper-cased copy, on texts long and short, with the needle at every offset,
-    // cut at the end, or only its first letter repeated.
+    // cut at the end, or only its first and last letters repeated; FindUpperCase from every
+    // place, past the end included.
     auto reference = [](std::string_view text, std::string_view needle) {
         return !needle.empty() && UpperCase(text).find(needle) != std::string::npos;
     };
@@ -25,7 +26,7 @@ TEST(StringsTest, ContainsUpperCaseFindsTheNeedleInAnyLetterCaseAnywhere)
         const std::string& needle = needles[random() % std::size(needles)];
         std::string text(random() % 70, ' ');
         for (char& c : text)
-            c = "iImMpP.(x"[random() % 9];
+            c = "iImMpP.(xnN"[random() % 11];
         if (!needle.empty() && random() % 2) {
             std::string piece = needle.substr(0, needle.size() - random() % 2); // whole, or cut
             for (char& c : piece)
@@ -35,6 +36,9 @@ TEST(StringsTest, ContainsUpperCaseFindsTheNeedleInAnyLetterCaseAnywhere)
         }
         SCOPED_TRACE("'" + text + "' / '" + needle + "'");
         ASSERT_EQ(ContainsUpperCase(text, needle), reference(text, needle));
+        const std::size_t from = random() % (text.size() + 2);
+        SCOPED_TRACE(from);
+        ASSERT_EQ(FindUpperCase(text, needle, from), needle.empty() ? std::string::npos : UpperCase(text).find(needle, from));
     }
     EXPECT_FALSE(ContainsUpperCase("\xc9implementation", "\xe9IMPLEMENTATION")); // only a to z fold
 }
