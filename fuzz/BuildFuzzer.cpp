@@ -31,41 +31,6 @@ namespace {
 /// thousands of nodes (every spelling of a name is expanded again).
 constexpr std::size_t kMaxInput = 4096;
 constexpr std::size_t kMaxFiles = 16;
-constexpr std::string_view kMarker = "\n==== ";
-
-struct TPart {
-    std::string name;
-    std::string bytes;
-};
-
-std::vector<TPart> SplitParts(std::string_view input)
-{
-    std::vector<TPart> parts;
-    std::size_t at = input.find(kMarker);
-    parts.push_back({"Project.dpr", std::string(input.substr(0, at))});
-    while (at != std::string_view::npos && parts.size() <= kMaxFiles) {
-        const std::size_t nameStart = at + kMarker.size();
-        std::size_t nameEnd = input.find_first_of("\r\n", nameStart);
-        if (nameEnd == std::string_view::npos)
-            nameEnd = input.size();
-        const std::size_t bodyStart = std::min(input.size(), nameEnd + (input.compare(nameEnd, 2, "\r\n") == 0 ? 2 : 1));
-        at = input.find(kMarker, nameEnd);
-        std::string name = Trim(input.substr(nameStart, nameEnd - nameStart));
-        parts.push_back({WithSlashes(name), std::string(input.substr(bodyStart, at == std::string_view::npos ? std::string_view::npos : at - bodyStart))});
-    }
-    return parts;
-}
-
-/// The tree as indented text without icons: what an overview file keeps.
-std::string TreeText(const TUnitTree& tree)
-{
-    std::string out;
-    tree.Walk([&](const TTreeNode* node, std::size_t level) {
-        out += std::to_string(level) + ' ' + node->Text() + '\n';
-    });
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -77,9 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TScratchDir& dir = TScratchDir::Get();
     dir.Clean();
-    for (const TPart& part : SplitParts(input))
+    std::vector<TFuzzPart> parts = SplitFuzzParts(input, kMaxFiles + 1);
+    parts.front().name = "Project.dpr";
+    for (TFuzzPart& part : parts) {
+        part.name = WithSlashes(Trim(part.name));
         if (!part.name.empty() && part.name.size() < 100)
-            dir.Write(part.name, part.bytes);
+            dir.Write(part.name, std::string(part.bytes));
+    }
 
     const TInDirectory inScratch(dir.Path());
     TScanner scanner;
@@ -118,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(stderr, "%s\n", e.what());
             FUZZ_CHECK(false, "an overview we wrote is read without error");
         }
-        FUZZ_CHECK(TreeText(loaded) == TreeText(tree), "an overview we wrote reads back as the same tree");
+        FUZZ_CHECK(TreeLevelsText(loaded) == TreeLevelsText(tree), "an overview we wrote reads back as the same tree");
     }
     FUZZ_CHECK(IsUtf8(TreeJson(tree)), "the JSON export is UTF-8");
     FUZZ_CHECK(IsUtf8(TreeDot(tree)), "the DOT export is UTF-8");

@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the fuzz targets: a scratch folder per process, fuzzed texts kept inside it, and
 // checks that turn a wrong result into a crash libFuzzer records.
+#include "scanner/UnitTree.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 /// Aborts with a message when `condition` is false, so the input is saved as a crash.
 #define FUZZ_CHECK(condition, what)                                                                \
@@ -168,4 +171,39 @@ inline bool IsXmlText(std::string_view text)
             return false;
     }
     return true;
+}
+
+/// One part of a fuzz input laid out as a text, then parts each headed by a line "==== NAME".
+/// The first part has no name; `bytes` point into the input.
+struct TFuzzPart {
+    std::string name;
+    std::string_view bytes;
+};
+
+/// The parts of `input`, at most `maxParts` of them.
+inline std::vector<TFuzzPart> SplitFuzzParts(std::string_view input, std::size_t maxParts = static_cast<std::size_t>(-1))
+{
+    constexpr std::string_view kMarker = "\n==== ";
+    std::vector<TFuzzPart> parts;
+    std::size_t at = input.find(kMarker);
+    parts.push_back({"", input.substr(0, at)});
+    while (at != std::string_view::npos && parts.size() < maxParts) {
+        const std::size_t nameStart = at + kMarker.size();
+        std::size_t nameEnd = input.find_first_of("\r\n", nameStart);
+        if (nameEnd == std::string_view::npos)
+            nameEnd = input.size();
+        const std::size_t bodyStart = std::min(input.size(), nameEnd + (input.compare(nameEnd, 2, "\r\n") == 0 ? 2 : 1));
+        at = input.find(kMarker, nameEnd);
+        parts.push_back({std::string(input.substr(nameStart, nameEnd - nameStart)),
+                         input.substr(bodyStart, at == std::string_view::npos ? std::string_view::npos : at - bodyStart)});
+    }
+    return parts;
+}
+
+/// Every node as "level text", one a line, in tree order: what an overview file keeps.
+inline std::string TreeLevelsText(const TUnitTree& tree)
+{
+    std::string out;
+    tree.Walk([&](const TTreeNode* node, std::size_t level) { out += std::to_string(level) + ' ' + node->Text() + '\n'; });
+    return out;
 }

@@ -18,20 +18,6 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-
-/// Every node as "level text", one a line, in tree order.
-std::string TreeText(const TUnitTree& tree)
-{
-    std::string out;
-    tree.Walk([&](const TTreeNode* node, std::size_t level) {
-        out += std::to_string(level) + ' ' + node->Text() + '\n';
-    });
-    return out;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -50,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "%s\n", e.what());
         FUZZ_CHECK(false, "an overview we wrote is read without error");
     }
-    FUZZ_CHECK(TreeText(again) == TreeText(read), "written and read again, the tree is the same");
+    FUZZ_CHECK(TreeLevelsText(again) == TreeLevelsText(read), "written and read again, the tree is the same");
     FUZZ_CHECK(OverviewBytes(again) == written, "written again, the overview is the same");
 
     // Saved as a file (written piece by piece) and loaded from it: the same bytes, the same tree.
@@ -65,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "%s\n", e.what());
         FUZZ_CHECK(false, "an overview is saved and loaded without error");
     }
-    FUZZ_CHECK(TreeText(loaded) == TreeText(read), "saved and loaded, the tree is the same");
+    FUZZ_CHECK(TreeLevelsText(loaded) == TreeLevelsText(read), "saved and loaded, the tree is the same");
 
     FUZZ_CHECK(IsUtf8(TreeJson(read)), "the JSON export is UTF-8");
     FUZZ_CHECK(IsUtf8(TreeDot(read)), "the DOT export is UTF-8");

@@ -19,30 +19,6 @@ namespace {
 
 /// Beyond this size an input is passed over: include files may be read thousands of times.
 constexpr std::size_t kMaxInput = 8192;
-constexpr std::string_view kMarker = "\n==== ";
-
-struct TPart {
-    std::string name;
-    std::string_view bytes;
-};
-
-std::vector<TPart> SplitParts(std::string_view input)
-{
-    std::vector<TPart> parts;
-    std::size_t at = input.find(kMarker);
-    parts.push_back({"", input.substr(0, at)});
-    while (at != std::string_view::npos) {
-        const std::size_t nameStart = at + kMarker.size();
-        std::size_t nameEnd = input.find_first_of("\r\n", nameStart);
-        if (nameEnd == std::string_view::npos)
-            nameEnd = input.size();
-        const std::size_t bodyStart = std::min(input.size(), nameEnd + 1);
-        at = input.find(kMarker, nameEnd);
-        parts.push_back({std::string(input.substr(nameStart, nameEnd - nameStart)),
-                         input.substr(bodyStart, at == std::string_view::npos ? std::string_view::npos : at - bodyStart)});
-    }
-    return parts;
-}
 
 std::string FoldedFileName(std::string_view name)
 {
@@ -56,7 +32,7 @@ std::string FoldedFileName(std::string_view name)
 
 class TEvents : public IPascalEvents {
 public:
-    explicit TEvents(const std::vector<TPart>& parts) : parts_(parts) {}
+    explicit TEvents(const std::vector<TFuzzPart>& parts) : parts_(parts) {}
 
     void Unit(std::string_view name, std::string_view) override
     {
@@ -88,7 +64,7 @@ public:
     std::size_t implementations = 0;
 
 private:
-    const std::vector<TPart>& parts_;
+    const std::vector<TFuzzPart>& parts_;
 };
 
 void CheckTokens(std::string_view text, bool nested)
@@ -117,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > kMaxInput)
         return 0;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::vector<TPart> parts = SplitParts(input);
+    const std::vector<TFuzzPart> parts = SplitFuzzParts(input);
     const std::string_view text = parts[0].bytes;
 
     CheckTokens(text, false);
@@ -126,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TDefines defines;
     const std::vector<std::string>& targets = TargetNames();
     FUZZ_CHECK(TargetDefines(targets[size % targets.size()], defines), "every listed target is known");
-    for (const TPart& part : parts)
+    for (const TFuzzPart& part : parts)
         if (part.name == "defines")
             for (std::string_view rest = part.bytes; !rest.empty();) {
                 const std::size_t end = std::min(rest.find('\n'), rest.size());
