@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/Strings.h"
 #include "core/TextLines.h"
+#include "pascal/PascalTokenizer.h"
 
 #include <cctype>
 #include <cstring>
@@ -265,77 +266,6 @@ void ReadDelphiProject(const std::string& fileName, const TProjectOptions& optio
     }
 }
 
-namespace {
-
-/// The tokens of Pascal source that matter to a package's clauses: words (dotted names kept
-/// whole), strings, and the punctuation , ; with comments and directives skipped.
-struct TPasToken {
-    char Kind = 0; // 'w' word, 's' string, ',' ';' other punctuation as itself, 0 at the end
-    std::string Text;
-};
-
-class TPasLexer {
-public:
-    explicit TPasLexer(std::string_view t) : t_(t.substr(0, t.find('\0'))) {}
-    TPasToken Next()
-    {
-        for (;;) {
-            while (i_ < t_.size() && static_cast<unsigned char>(t_[i_]) <= ' ')
-                ++i_;
-            if (i_ >= t_.size())
-                return {};
-            if (t_[i_] == '{') {
-                std::size_t end = t_.find('}', i_);
-                i_ = end == std::string_view::npos ? t_.size() : end + 1;
-            } else if (t_.compare(i_, 2, "(*") == 0) {
-                std::size_t end = t_.find("*)", i_ + 2);
-                i_ = end == std::string_view::npos ? t_.size() : end + 2;
-            } else if (t_.compare(i_, 2, "//") == 0) {
-                std::size_t end = t_.find_first_of("\r\n", i_);
-                i_ = end == std::string_view::npos ? t_.size() : end;
-            } else {
-                break;
-            }
-        }
-        TPasToken tok;
-        char c = t_[i_];
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '&') {
-            std::size_t start = i_;
-            while (i_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[i_])) || t_[i_] == '_' || t_[i_] == '.' || t_[i_] == '&'))
-                ++i_;
-            tok.Kind = 'w';
-            for (char ch : t_.substr(start, i_ - start))
-                if (ch != '&')
-                    tok.Text += ch;
-        } else if (c == '\'') {
-            tok.Kind = 's';
-            ++i_;
-            while (i_ < t_.size()) {
-                if (t_[i_] == '\'') {
-                    if (i_ + 1 < t_.size() && t_[i_ + 1] == '\'') {
-                        tok.Text += '\'';
-                        i_ += 2;
-                        continue;
-                    }
-                    ++i_;
-                    break;
-                }
-                tok.Text += t_[i_++];
-            }
-        } else {
-            tok.Kind = c;
-            ++i_;
-        }
-        return tok;
-    }
-
-private:
-    std::string_view t_;
-    std::size_t i_ = 0;
-};
-
-} // namespace
-
 void ReadDelphiPackage(const std::string& fileName, TProjectSettings& settings)
 {
     std::error_code ec;
@@ -348,23 +278,29 @@ void ReadDelphiPackage(const std::string& fileName, TProjectSettings& settings)
         settings.Target = "delphi-win32";
         settings.Taken.push_back("Project file: " + settings.ProjectFile);
     }
-    TPasLexer lex(text);
+    TPascalTokenizer lex(std::string_view(text).substr(0, text.find('\0')));
     std::string clause; // "REQUIRES" or "CONTAINS" while inside one
     std::string required;
     TProjectSettings::TUnit unit;
-    for (TPasToken tok = lex.Next(); tok.Kind; tok = lex.Next()) {
+    bool dotted = false; // the unit's name ends in a dot: its next word goes on
+    for (TPascalToken tok = lex.Next(); tok.Kind != TPascalTokenKind::End; tok = lex.Next()) {
+        const bool word = tok.Kind == TPascalTokenKind::Identifier;
         if (clause.empty()) {
-            if (tok.Kind == 'w' && (UpperCase(tok.Text) == "REQUIRES" || UpperCase(tok.Text) == "CONTAINS"))
+            if (word && (SameKeyword(tok.Text, "REQUIRES") || SameKeyword(tok.Text, "CONTAINS")))
                 clause = UpperCase(tok.Text);
             continue;
         }
-        if (tok.Kind == 'w' && UpperCase(tok.Text) == "IN")
+        if (word && !tok.Escaped && SameKeyword(tok.Text, "IN"))
             continue;
-        if (tok.Kind == 'w' && unit.Name.empty()) {
-            unit.Name = tok.Text;
-        } else if (tok.Kind == 's') {
-            unit.Path = tok.Text;
-        } else if (tok.Kind == ',' || tok.Kind == ';') {
+        if (word && (unit.Name.empty() || dotted)) {
+            unit.Name += tok.Text;
+            dotted = false;
+        } else if (tok.Kind == TPascalTokenKind::Symbol && tok.Text == "." && !unit.Name.empty()) {
+            unit.Name += '.';
+            dotted = true;
+        } else if (tok.Kind == TPascalTokenKind::String) {
+            unit.Path = UnquotePascalString(tok.Text);
+        } else if (tok.Kind == TPascalTokenKind::Symbol && (tok.Text == "," || tok.Text == ";")) {
             if (!unit.Name.empty()) {
                 if (clause == "CONTAINS")
                     settings.PackageUnits.push_back(unit);
@@ -372,7 +308,8 @@ void ReadDelphiPackage(const std::string& fileName, TProjectSettings& settings)
                     required += (required.empty() ? "" : ", ") + unit.Name;
             }
             unit = {};
-            if (tok.Kind == ';')
+            dotted = false;
+            if (tok.Text == ";")
                 clause.clear();
         }
     }
