@@ -3,14 +3,14 @@
 #include "core/TextCodec.h"
 
 TLinesModel::TLinesModel(const TLineBuffer& lines, QObject* parent)
-    : QAbstractListModel(parent), lines_(lines), rows_(static_cast<int>(lines.Lines.size()))
+    : QAbstractListModel(parent), lines_(lines), rows_(static_cast<int>(lines.Count()))
 {
 }
 
 void TLinesModel::Reload()
 {
     beginResetModel();
-    rows_ = static_cast<int>(lines_.Lines.size());
+    rows_ = static_cast<int>(lines_.Count());
     endResetModel();
 }
 
@@ -21,7 +21,7 @@ int TLinesModel::rowCount(const QModelIndex& parent) const { return parent.isVal
 QVariant TLinesModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_ ||
-        static_cast<std::size_t>(index.row()) >= lines_.Lines.size())
+        index.row() >= lines_.Count())
         return {};
-    return QString::fromStdString(ToUtf8(lines_.Lines[static_cast<std::size_t>(index.row())]));
+    return QString::fromStdString(ToUtf8(lines_.LineViews()[static_cast<std::size_t>(index.row())]));
 }

@@ -57,9 +57,9 @@ for shape in "${shapes[@]}"; do
             "$gen" --units "$n" --folders "$folders" $(shape_options "$shape") "$dir"
         fi
         find -H "$dir" -type f \( -iname '*.pas' -o -iname '*.dpr' \) -print0 > "$dir.files"
-        # The node count: the overview has one line a node.
-        (cd "$dir" && "$scan" "${scan_args[@]}" Project.dpr > "$dir.lst" 2> "$dir.err") || true
-        nodes=$(wc -l < "$dir.lst")
+        # The node count: the overview has one line a node (gigabytes of tabs in a deep tree,
+        # so they are counted, not kept).
+        nodes=$(cd "$dir" && { "$scan" "${scan_args[@]}" Project.dpr 2> "$dir.err" || true; } | wc -l)
         [ "$nodes" -gt 0 ] || { echo "quillmont-scan wrote no overview for $dir" >&2; exit 1; }
 
         scans=() cats=() ratios=() scan_cpus=() cat_cpus=()

@@ -37,10 +37,17 @@ const char* FindLineEnd(const char* p, const char* end)
 
 std::vector<std::string_view> SplitLineViews(std::string_view text)
 {
+    std::vector<std::string_view> lines;
+    SplitLineViews(text, lines);
+    return lines;
+}
+
+void SplitLineViews(std::string_view text, std::vector<std::string_view>& lines)
+{
     std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
-    std::vector<std::string_view> lines;
+    lines.clear();
     lines.reserve(text.size() / 32 + 1);
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -55,7 +62,6 @@ std::vector<std::string_view> SplitLineViews(std::string_view text)
     }
     if (start < end)
         lines.emplace_back(start, static_cast<std::size_t>(end - start));
-    return lines;
 }
 
 namespace {
@@ -125,13 +131,21 @@ bool WriteAll(int fd, std::string_view bytes)
 
 std::string ReadFileBytes(const std::string& name)
 {
+    std::string bytes;
+    ReadFileBytes(name, bytes);
+    return bytes;
+}
+
+void ReadFileBytes(const std::string& name, std::string& bytes)
+{
+    bytes.clear();
     Fd f;
     f.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode))
         throw CannotOpenFile(name);
     // Read straight into the result, sized by the file; a file that grows meanwhile is read on.
-    std::string bytes(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+    bytes.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
     std::size_t have = 0;
     char more[4096];
     for (;;) {
@@ -140,8 +154,10 @@ std::string ReadFileBytes(const std::string& name)
         ssize_t n = full ? ::read(f.fd, more, sizeof more) : ::read(f.fd, bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            bytes.clear();
             throw CannotOpenFile(name);
+        }
         if (n == 0)
             break;
         if (full)
@@ -149,7 +165,6 @@ std::string ReadFileBytes(const std::string& name)
         have += static_cast<std::size_t>(n);
     }
     bytes.resize(have);
-    return bytes;
 }
 
 void ReadLinesFile(const std::string& name, TLines& lines)

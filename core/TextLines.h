@@ -15,10 +15,14 @@ TLines SplitLines(std::string_view text);
 void RecycleLines(TLines&& lines);
 /// As SplitLines, but the lines are views into `text`: nothing is copied.
 std::vector<std::string_view> SplitLineViews(std::string_view text);
+/// As SplitLineViews, into `lines` (its storage reused).
+void SplitLineViews(std::string_view text, std::vector<std::string_view>& lines);
 
 /// Reads a whole file as bytes. Throws "Cannot open file NAME" when it cannot be opened or read
 /// (a folder cannot be read either).
 std::string ReadFileBytes(const std::string& name);
+/// As ReadFileBytes, into `bytes`, whose storage is reused; on an error `bytes` is left empty.
+void ReadFileBytes(const std::string& name, std::string& bytes);
 
 /// Reads a file into `lines` by the rules of SplitLines. When the file cannot be opened the
 /// error "Cannot open file NAME" is raised and `lines` is left as it was.

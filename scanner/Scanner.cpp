@@ -17,13 +17,6 @@ bool ContainsUpper(std::string_view line, std::string_view upperNeedle)
     return ContainsUpperCase(line, upperNeedle);
 }
 
-std::string WithExtension(std::string name)
-{
-    if (!ContainsUpper(name, ".PAS"))
-        name += ".pas";
-    return name;
-}
-
 bool IsPending(std::string_view text) { return !text.empty() && text.back() == '*'; }
 
 bool IsNameText(std::string_view text)
@@ -40,13 +33,20 @@ bool IsNameText(std::string_view text)
 
 std::string NameWithoutComments(std::string_view name)
 {
+    std::string buffer;
+    return std::string(NameWithoutComments(name, buffer));
+}
+
+std::string_view NameWithoutComments(std::string_view name, std::string& buffer)
+{
     // Most names hold no comment: then the name is only trimmed.
     bool plain = true;
     for (char c : name)
         plain = plain && c != '{' && c != '(' && c != '/';
     if (plain)
-        return Trim(name);
-    std::string out;
+        return TrimView(name);
+    std::string& out = buffer;
+    out.clear();
     std::size_t i = 0;
     while (i < name.size()) {
         if (name[i] == '{') {
@@ -63,12 +63,13 @@ std::string NameWithoutComments(std::string_view name)
             out += name[i++];
         }
     }
-    return Trim(out);
+    return TrimView(out);
 }
 
 void TScanner::SetSystemUnits(TLines units)
 {
     systemUnits_ = std::move(units);
+    facts_.clear();
     systemPlain_.clear();
     systemPending_.clear();
     for (const auto& e : systemUnits_) {
@@ -92,6 +93,7 @@ void TScanner::BuildProject(const std::string& fileName)
 void TScanner::BuildProject(const std::string& fileName, TProjectSettings project)
 {
     Project = std::move(project);
+    facts_.clear();
     scopes_.clear();
     for (const auto* list : {&Project.UnitScopes, &UnitScopes})
         for (const auto& scope : *list)
@@ -248,11 +250,12 @@ private:
 
 void TScanner::ScanLines()
 {
-    const std::size_t count = CurrentFile.Lines.size();
+    const std::vector<std::string_view>& lines = CurrentFile.LineViews();
+    const std::size_t count = lines.size();
     // The lines were split from the file's bytes: where each starts there follows from the
     // lengths and line ends of those before it. Lines loaded without their bytes are searched
     // one by one.
-    const std::string_view text = CurrentFile.Text;
+    const std::string_view text = CurrentFile.Text();
     TNeedleLines implementation(text, "IMPLEMENTATION"), form(text, "CLASS(TFORM)");
     bool inText = !text.empty();
     std::size_t lineIndex = 0, lineStart = 0; // where line `lineIndex` starts in `text`
@@ -260,9 +263,9 @@ void TScanner::ScanLines()
     while (position < count) {
         CurrentFile.Selected = static_cast<long>(position);
         // A reference stays valid: nothing loads another file while one is scanned.
-        const std::string& line = CurrentFile.Lines[position];
+        const std::string_view line = lines[position];
         for (; inText && lineIndex < position; ++lineIndex) {
-            lineStart += CurrentFile.Lines[lineIndex].size();
+            lineStart += lines[lineIndex].size();
             const bool crLf = lineStart + 1 < text.size() && text[lineStart] == '\r' && text[lineStart + 1] == '\n';
             lineStart += crLf ? 2 : 1;
         }
@@ -280,10 +283,11 @@ void TScanner::ScanLines()
 
 std::size_t TScanner::ReadUsesClause(std::size_t position)
 {
-    const std::size_t count = CurrentFile.Lines.size();
+    const std::vector<std::string_view>& lines = CurrentFile.LineViews();
+    const std::size_t count = lines.size();
     for (;;) {
         CurrentFile.Selected = static_cast<long>(position);
-        const std::string& text = CurrentFile.Lines[position];
+        const std::string_view text = lines[position];
         bool hasSemicolon = Contains(text, ";");
         if (hasSemicolon || Contains(text, ","))
             ParseUsesLine(text);
@@ -314,26 +318,33 @@ void TScanner::ParseUsesLine(std::string_view line)
             return;
         }
         if (std::size_t comma = rest.find(','); comma != std::string_view::npos) {
-            AddSectionUnit(NameWithoutComments(rest.substr(0, comma)));
+            AddSectionUnit(NameWithoutComments(rest.substr(0, comma), nameBuffer_));
             rest = rest.substr(comma + 1);
             continue;
         }
         if (std::size_t semi = rest.find(';'); semi != std::string_view::npos) {
-            AddSectionUnit(NameWithoutComments(rest.substr(0, semi)));
+            AddSectionUnit(NameWithoutComments(rest.substr(0, semi), nameBuffer_));
             return;
         }
         // The rest of a line with no separator left: a name when it looks like one (a layout
         // with the commas at the start of the next line), else a comment or stray text.
-        std::string name = NameWithoutComments(rest);
+        std::string_view name = NameWithoutComments(rest, nameBuffer_);
         if (IsNameText(name))
             AddSectionUnit(name);
         return;
     }
 }
 
-std::string TScanner::UnitText(std::string name) const
+std::string& TScanner::UnitText(std::string_view name, bool pending)
 {
-    return pascalBuild_ ? name + ".pas" : WithExtension(std::move(name));
+    // The name may lie in nameBuffer_, never in textBuffer_.
+    std::string& text = textBuffer_;
+    text.assign(name);
+    if (pascalBuild_ || !ContainsUpper(name, ".PAS"))
+        text += ".pas";
+    if (pending)
+        text += '*';
+    return text;
 }
 
 bool TScanner::IsRead(std::string_view lookupName) const
@@ -350,33 +361,55 @@ void TScanner::AddProjectUnitPath(std::string_view name, std::string_view path)
 
 void TScanner::AddFileUnit(std::string_view name)
 {
-    std::string n = Trim(name);
+    std::string_view n = TrimView(name);
     if (n.empty())
         return;
-    AddUnitNode(WithExtension(std::move(n)) + "*", TUnitKind::ukForm);
+    std::string& text = textBuffer_;
+    text.assign(n);
+    if (!ContainsUpper(n, ".PAS"))
+        text += ".pas";
+    text += '*';
+    AddUnitNode(text, TUnitKind::ukForm);
 }
 
 void TScanner::AddInterfaceUnit(std::string_view name)
 {
-    std::string n = Trim(name);
+    std::string_view n = TrimView(name);
     if (n.empty())
         return;
-    AddUnitNode(UnitText(std::move(n)) + "*", TUnitKind::ukInterface);
+    AddUnitNode(UnitText(n, true), TUnitKind::ukInterface);
 }
 
 void TScanner::AddImplementationUnit(std::string_view name)
 {
-    std::string n = Trim(name);
+    std::string_view n = TrimView(name);
     if (n.empty())
         return;
-    std::string plain = UnitText(std::move(n));
-    std::string pending = plain + "*";
+    std::string& pending = UnitText(n, true);
+    const std::string_view plain(pending.data(), pending.size() - 1);
     // Already in the tree, read or still pending: add it without the mark, never read from here.
-    bool known = pascalBuild_ ? Tree.HasUnit(UnitNameOf(plain)) : Tree.HasText(plain) || Tree.HasText(pending);
+    TTextFacts& plainFacts = FactsOf(plain);
+    bool known = pascalBuild_ ? TUnitTree::UnitCarried(plainFacts.Entry)
+                              : TUnitTree::Carried(plainFacts.Entry) || TUnitTree::Carried(FactsOf(pending).Entry);
     if (known)
-        AddUnitNode(plain, TUnitKind::ukImplementation, true);
+        AddUnitNode(plainFacts, TUnitKind::ukImplementation, true);
     else
         AddUnitNode(pending, TUnitKind::ukImplementation);
+}
+
+TScanner::TTextFacts& TScanner::FactsOf(std::string_view text)
+{
+    if (factsGeneration_ != Tree.Generation()) {
+        facts_.clear();
+        factsGeneration_ = Tree.Generation();
+    }
+    auto [it, added] = facts_.emplace(text, TTextFacts{});
+    if (added) {
+        it->second.Entry = Tree.Entry(text);
+        it->second.System = IsSystemUnit(text);
+        it->second.Registered = UnitRegistry.Intern(text);
+    }
+    return it->second;
 }
 
 bool TScanner::IsSystemUnit(std::string_view name) const
@@ -399,10 +432,15 @@ bool TScanner::IsSystemUnit(std::string_view name) const
 
 void TScanner::AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy)
 {
-    if (HideSystemUnits && IsSystemUnit(name))
+    AddUnitNode(FactsOf(name), kind, repeatCopy);
+}
+
+void TScanner::AddUnitNode(const TTextFacts& facts, TUnitKind kind, bool repeatCopy)
+{
+    if (HideSystemUnits && facts.System)
         return;
-    TTreeNode* node = Tree.AddChild(CurrentNode, std::string(name), IconOf(kind), repeatCopy);
-    TUnitInfo& info = UnitRegistry.Add(name, static_cast<std::int32_t>(CurrentFile.Count() - 1), CurrentFileName);
+    TTreeNode* node = Tree.AddChild(CurrentNode, facts.Entry, IconOf(kind), repeatCopy);
+    TUnitInfo& info = UnitRegistry.Add(facts.Registered, static_cast<std::int32_t>(CurrentFile.Count() - 1), CurrentFileName);
     node->Info = &info;
     if (NodeRecords.size() <= node->Serial())
         NodeRecords.resize(node->Serial() + 1);
@@ -480,9 +518,9 @@ std::optional<std::string> TScanner::LocateUnit(const std::string& name, std::ve
 
 void TScanner::LoadFile(const std::string& path)
 {
-    std::string bytes = ReadFileBytes(path);
-    TLines lines = SplitLines(bytes);
-    CurrentFile.Load(std::move(lines), std::move(bytes));
+    // The file before's bytes come back to be filled by the next read.
+    ReadFileBytes(path, spareText_);
+    CurrentFile.SwapInText(spareText_);
     CurrentFilePath = path;
 }
 
@@ -564,15 +602,28 @@ void TScanner::ExpandNode(TTreeNode* node)
 void TScanner::ScanPendingNodes()
 {
     for (TTreeNode* node = Tree.First(); node; node = Tree.Next(node)) {
-        const std::string& text = node->Text();
+        TUnitTree::TTextEntry* entry = node->TextEntry();
+        const std::string& text = entry->first;
         if (!IsPending(text)) {
             ExpandNode(node); // only makes it current
             continue;
         }
         std::string_view shortened(text.data(), text.size() - 1);
-        if (IsRead(TrimView(shortened)))
-            Tree.SetText(node, std::string(shortened));
-        else
+        // A text with no blanks around it answers from its entries, without a lookup.
+        TUnitTree::TTextEntry* unmarked = nullptr;
+        bool read;
+        if (TrimView(shortened).size() == shortened.size() && !IsPending(shortened) &&
+            (!pascalBuild_ || entry->second.unit)) {
+            unmarked = Tree.Unmarked(entry);
+            read = pascalBuild_ ? TUnitTree::UnitRead(entry) : TUnitTree::CarriedRead(unmarked);
+        } else {
+            read = IsRead(TrimView(shortened));
+        }
+        if (!read)
             ExpandNode(node);
+        else if (unmarked)
+            Tree.SetText(node, unmarked);
+        else
+            Tree.SetText(node, std::string(shortened));
     }
 }

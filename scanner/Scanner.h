@@ -187,7 +187,8 @@ public:
 private:
     /// The unit text of a name: the line rules add ".pas" unless the name holds ".PAS"; in the
     /// Pascal syntax a name is an identifier and always gets it.
-    std::string UnitText(std::string name) const;
+    /// Built in textBuffer_, with the pending mark when `pending`.
+    std::string& UnitText(std::string_view name, bool pending);
     /// True when a node for the unit of `lookupName` (a node text without its mark, trimmed)
     /// counts as read: the same text (line rules), the same unit name (Pascal syntax).
     bool IsRead(std::string_view lookupName) const;
@@ -203,6 +204,22 @@ private:
     /// Upper-cased entries + ".PAS" and + ".PAS*": the names IsSystemUnit matches.
     TUpperSet systemPlain_, systemPending_;
     bool pascalBuild_ = false;
+    /// What a build learns of a node text the first time it adds a node with it, so later
+    /// nodes with the same text cost one lookup: the tree's entry, whether it names a system
+    /// unit, the registry's copy. Kept while the tree, the system units and the scopes stay.
+    struct TTextFacts {
+        TUnitTree::TTextEntry* Entry = nullptr;
+        bool System = false;
+        const std::string* Registered = nullptr;
+    };
+    TStringTable<TTextFacts> facts_;
+    std::uint64_t factsGeneration_ = 0;
+    TTextFacts& FactsOf(std::string_view text);
+    void AddUnitNode(const TTextFacts& facts, TUnitKind kind, bool repeatCopy);
+    /// Where a node text is put together, so adding a node allocates nothing.
+    std::string textBuffer_, nameBuffer_;
+    /// The storage of a file's bytes read before the one loaded now, filled by the next read.
+    std::string spareText_;
     /// Pascal syntax: the project's `Name in 'path'` entries, unit name to path.
     std::unordered_map<std::string, std::string, unit_tree_detail::FoldedHash, unit_tree_detail::FoldedEqual>
         projectUnitPaths_;
@@ -211,3 +228,6 @@ private:
 /// `name` without its Pascal comments ({...}, (*...*), // to the end), trimmed. A comment
 /// left open runs to the end of the text.
 std::string NameWithoutComments(std::string_view name);
+/// As NameWithoutComments, built in `buffer` when the name holds a comment; the view is valid
+/// while `name` and `buffer` are.
+std::string_view NameWithoutComments(std::string_view name, std::string& buffer);

@@ -12,8 +12,13 @@ int IconOf(TUnitKind kind)
 
 TUnitInfo& TUnitRegistry::Add(const std::string& name, std::int32_t lastLine, const std::string& foundIn)
 {
+    return Add(Intern(name), lastLine, foundIn);
+}
+
+TUnitInfo& TUnitRegistry::Add(const std::string* name, std::int32_t lastLine, const std::string& foundIn)
+{
     TUnitInfo& info = records_.emplace_back();
-    SetName(info, name);
+    info.name_ = name;
     info.LastLine = lastLine;
     SetFoundIn(info, foundIn);
     return info;

@@ -39,6 +39,10 @@ class TUnitRegistry {
 public:
     /// Appends a record and returns it.
     TUnitInfo& Add(const std::string& name, std::int32_t lastLine, const std::string& foundIn);
+    /// As Add, with the name as Intern returned it.
+    TUnitInfo& Add(const std::string* name, std::int32_t lastLine, const std::string& foundIn);
+    /// The registry's own copy of a text, valid for the registry's life.
+    const std::string* Intern(std::string_view text) { return &texts_.emplace(text, TNone{}).first->first; }
     std::size_t Count() const { return records_.size(); }
     const TUnitInfo& operator[](std::size_t index) const { return records_[index]; }
     void SetName(TUnitInfo& info, const std::string& name) { info.name_ = Intern(name); }
@@ -52,7 +56,6 @@ public:
 
 private:
     struct TNone {};
-    const std::string* Intern(const std::string& text) { return &texts_.emplace(text, TNone{}).first->first; }
     std::deque<TUnitInfo> records_;
     TStringTable<TNone> texts_;
     const std::string* lastFoundIn_ = nullptr;

@@ -1,5 +1,7 @@
 #include "scanner/UnitTree.h"
 
+#include <atomic>
+
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -132,6 +134,27 @@ void TUnitTree::Count(const TTreeNode* node, int delta)
     }
 }
 
+std::uint64_t TUnitTree::NextGeneration()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+TUnitTree::TUnitTree(TUnitTree&& other) noexcept { *this = std::move(other); }
+
+TUnitTree& TUnitTree::operator=(TUnitTree&& other) noexcept
+{
+    nodes_ = std::move(other.nodes_);
+    top_ = std::move(other.top_);
+    texts_ = std::move(other.texts_);
+    units_ = std::move(other.units_);
+    indexUnits_ = other.indexUnits_;
+    listener_ = other.listener_;
+    generation_ = NextGeneration();
+    other.generation_ = NextGeneration();
+    return *this;
+}
+
 unit_tree_detail::TTextPool::value_type* TUnitTree::Pooled(std::string&& text)
 {
     // Most texts are in the pool already: look before building a new entry.
@@ -145,13 +168,33 @@ unit_tree_detail::TTextPool::value_type* TUnitTree::Pooled(std::string&& text)
     return &*it;
 }
 
+TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text)
+{
+    if (auto it = texts_.find(text); it != texts_.end())
+        return &*it;
+    return Pooled(std::string(text));
+}
+
+TUnitTree::TTextEntry* TUnitTree::Unmarked(TTextEntry* pending)
+{
+    auto& count = pending->second;
+    if (!count.unmarked)
+        count.unmarked = Entry(std::string_view(pending->first).substr(0, pending->first.size() - 1));
+    return count.unmarked;
+}
+
 TTreeNode* TUnitTree::AddChild(TTreeNode* parent, std::string text, int icon, bool repeatCopy)
+{
+    return AddChild(parent, Pooled(std::move(text)), icon, repeatCopy);
+}
+
+TTreeNode* TUnitTree::AddChild(TTreeNode* parent, TTextEntry* text, int icon, bool repeatCopy)
 {
     auto& siblings = parent ? parent->children_ : top_;
     if (listener_)
         listener_->BeforeAppend(parent, siblings.size());
     TTreeNode& node = nodes_.emplace_back();
-    node.text_ = Pooled(std::move(text));
+    node.text_ = text;
     node.parent_ = parent;
     node.Icon = icon;
     node.repeatCopy_ = repeatCopy;
@@ -168,8 +211,15 @@ void TUnitTree::SetText(TTreeNode* node, std::string text)
 {
     if (node->text_->first == text)
         return;
+    SetText(node, Pooled(std::move(text)));
+}
+
+void TUnitTree::SetText(TTreeNode* node, TTextEntry* text)
+{
+    if (node->text_ == text)
+        return;
     Count(node, -1);
-    node->text_ = Pooled(std::move(text));
+    node->text_ = text;
     Count(node, +1);
     if (listener_)
         listener_->TextChanged(node);
@@ -177,6 +227,7 @@ void TUnitTree::SetText(TTreeNode* node, std::string text)
 
 void TUnitTree::Clear()
 {
+    generation_ = NextGeneration();
     top_.clear();
     nodes_.clear();
     texts_.clear();

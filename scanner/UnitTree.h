@@ -27,6 +27,8 @@ struct TTextCount {
     TUnitCount* unit = nullptr;
     /// The text ends with the pending mark.
     bool pending = false;
+    /// For a pending text, the entry of the text without its mark once asked for, else null.
+    std::pair<const std::string, TTextCount>* unmarked = nullptr;
 };
 /// Every text a node of the tree has carried; nodes point into it, so equal texts are stored once.
 using TTextPool = TStringTable<TTextCount>;
@@ -53,6 +55,8 @@ std::string_view UnitNameOf(std::string_view text);
 class TTreeNode {
 public:
     const std::string& Text() const { return text_->first; }
+    /// The tree's pooled entry of the text.
+    unit_tree_detail::TTextPool::value_type* TextEntry() const { return text_; }
     TTreeNode* Parent() const { return parent_; }
     const std::vector<TTreeNode*>& Children() const { return children_; }
     /// Position among the parent's children (or among the top-level nodes), 0-based.
@@ -93,18 +97,37 @@ public:
 /// address stays valid until Clear. Node texts are indexed, so looking a text up costs no walk.
 class TUnitTree {
 public:
+    /// A text as the tree keeps it, with how many nodes carry it: found once, it answers the
+    /// questions about that text without another lookup. Valid until the tree is cleared.
+    using TTextEntry = unit_tree_detail::TTextPool::value_type;
+
     TUnitTree() = default;
     TUnitTree(const TUnitTree&) = delete;
     TUnitTree& operator=(const TUnitTree&) = delete;
-    TUnitTree(TUnitTree&&) = default;
-    TUnitTree& operator=(TUnitTree&&) = default;
+    TUnitTree(TUnitTree&& other) noexcept;
+    TUnitTree& operator=(TUnitTree&& other) noexcept;
 
     /// Appends a node as the last child of `parent` (a top-level node when `parent` is null).
     TTreeNode* AddChild(TTreeNode* parent, std::string text, int icon = 0, bool repeatCopy = false);
+    /// As AddChild, with the text's entry.
+    TTreeNode* AddChild(TTreeNode* parent, TTextEntry* text, int icon = 0, bool repeatCopy = false);
     /// Changes a node's text; every lookup sees the new text.
     void SetText(TTreeNode* node, std::string text);
+    void SetText(TTreeNode* node, TTextEntry* text);
     /// Deletes every node.
     void Clear();
+    /// Changes whenever the tree is cleared or replaced: entries taken before are then gone.
+    std::uint64_t Generation() const { return generation_; }
+
+    /// The entry of `text`, added when no node has carried it yet (then it counts no node).
+    TTextEntry* Entry(std::string_view text);
+    /// The entry of a text ending with the pending mark, without the mark.
+    TTextEntry* Unmarked(TTextEntry* pending);
+    /// HasText, HasReadText, HasUnit and HasReadUnit of an entry's text.
+    static bool Carried(const TTextEntry* e) { return e->second.all > 0; }
+    static bool CarriedRead(const TTextEntry* e) { return e->second.read > 0; }
+    static bool UnitCarried(const TTextEntry* e) { return e->second.unit && e->second.unit->all > 0; }
+    static bool UnitRead(const TTextEntry* e) { return e->second.unit && e->second.unit->read > 0; }
 
     const std::vector<TTreeNode*>& TopLevel() const { return top_; }
     std::size_t Count() const { return nodes_.size(); }
@@ -145,6 +168,7 @@ public:
 private:
     void Count(const TTreeNode* node, int delta);
     unit_tree_detail::TTextPool::value_type* Pooled(std::string&& text);
+    static std::uint64_t NextGeneration();
     unit_tree_detail::TUnitCount* UnitEntry(std::string_view unitName);
 
     std::deque<TTreeNode> nodes_;
@@ -153,4 +177,5 @@ private:
     unit_tree_detail::TUnitPool units_;
     bool indexUnits_ = false;
     ITreeListener* listener_ = nullptr;
+    std::uint64_t generation_ = NextGeneration();
 };

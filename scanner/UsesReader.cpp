@@ -48,7 +48,7 @@ private:
 void TPascalUsesReader::ReadUses(TScanner& scanner)
 {
     TScannerEvents events(scanner);
-    ReadPascalUses(scanner.CurrentFile.Text, scanner.CurrentFilePath, scanner.Defines, events);
+    ReadPascalUses(scanner.CurrentFile.Text(), scanner.CurrentFilePath, scanner.Defines, events);
     // The whole file was read: the selection rests on its last line.
     scanner.CurrentFile.Selected = scanner.CurrentFile.Count() - 1;
 }

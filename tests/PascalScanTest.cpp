@@ -98,7 +98,7 @@ TEST(PascalScanTest, FreePascalStyleProjectWholeTree)
     EXPECT_EQ(f.scanner.DetailsOf(const_cast<TTreeNode*>(options)).Message,
               "Unit Name :Options.pas*\nFile :" + std::filesystem::canonical(f.dir.Path()).string() + "/options.pp");
     // The current-file list shows the lines of the file read last.
-    EXPECT_EQ(f.scanner.CurrentFile.Lines.front(), "unit cpuinfo;");
+    EXPECT_EQ(f.scanner.CurrentFile.Lines().front(), "unit cpuinfo;");
 
     // The line rules on the same files: both {$ifdef} branches, no indented clause, no .pp file.
     f.status.clear();

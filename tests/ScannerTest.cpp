@@ -184,7 +184,7 @@ TEST(ScannerTest, SweepReadsEachUnitOnceInTreeOrder)
                          "\tData.pas [3]\n");
     EXPECT_TRUE(f.status.empty());
     // The current-file list shows the last file read (Common) with its last line selected.
-    EXPECT_EQ(f.scanner.CurrentFile.Lines.front(), "unit Common;");
+    EXPECT_EQ(f.scanner.CurrentFile.Lines().front(), "unit Common;");
     EXPECT_EQ(f.scanner.CurrentFile.Selected, 3);
 }
 
@@ -272,7 +272,7 @@ TEST(ScannerTest, AnUnreadableUnitEndsTheSweepAndStaysPending)
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + (f.dir / "A.pas"));
     }
     EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tA.pas* [4]\n\tB.pas* [4]\n");
-    EXPECT_EQ(f.scanner.CurrentFile.Lines.front(), "uses A, B;"); // the list keeps its lines
+    EXPECT_EQ(f.scanner.CurrentFile.Lines().front(), "uses A, B;"); // the list keeps its lines
 }
 
 TEST(ScannerTest, DoubleClickExpandsOnlyPendingNodes)
@@ -300,7 +300,7 @@ TEST(ScannerTest, ShowFileLoadsWithoutScanningAndDetailsNameTheRecord)
     f.Build();
     TTreeNode* a = f.scanner.Tree.TopLevel()[0]->Children()[0];
     f.scanner.ShowFileOf(a);
-    EXPECT_EQ(f.scanner.CurrentFile.Lines, (TLines{"unit A;", "interface"}));
+    EXPECT_EQ(f.scanner.CurrentFile.Lines(), (TLines{"unit A;", "interface"}));
     EXPECT_EQ(a->Text(), "A.pas*");
     EXPECT_EQ(f.scanner.DetailsOf(a).Message, "Unit Name :A.pas*");
     EXPECT_EQ(f.scanner.DetailsOf(a).Index, 1);
