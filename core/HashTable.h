@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -233,4 +234,53 @@ private:
     THashSlots slots_;
     std::deque<value_type> entries_;
     mutable TLast last_;
+};
+
+/// A map from strings to values for lookups on a hot path: the keys lie one after another in
+/// one buffer and the values in large blocks, so a table of many thousand names stays small
+/// enough for the processor's caches. Values are value-initialized when added; a value's
+/// address stays valid until Clear. Entries are never erased one by one.
+template <class TValue, class TTraits = TExactText>
+class TCompactTable {
+public:
+    /// The value of `key`, added when missing; true when it was added.
+    std::pair<TValue*, bool> Emplace(std::string_view key)
+    {
+        const std::uint64_t hash = TTraits::Hash(key);
+        const std::uint32_t found = slots_.Find(hash, [&](std::uint32_t n) {
+            const TEntry& e = At(n);
+            return e.length == key.size() && TTraits::Equal(std::string_view(keys_).substr(e.offset, e.length), key);
+        });
+        if (found != THashSlots::npos)
+            return {&At(found).value, false};
+        if (count_ % kBlock == 0)
+            blocks_.push_back(std::make_unique<TEntry[]>(kBlock));
+        TEntry& e = At(count_);
+        e.offset = keys_.size();
+        e.length = key.size();
+        keys_.append(key);
+        slots_.Insert(hash, static_cast<std::uint32_t>(count_++));
+        return {&e.value, true};
+    }
+    std::size_t size() const { return count_; }
+    void clear()
+    {
+        slots_.Clear();
+        blocks_.clear();
+        keys_.clear();
+        count_ = 0;
+    }
+
+private:
+    struct TEntry {
+        std::size_t offset = 0, length = 0;
+        TValue value{};
+    };
+    static constexpr std::size_t kBlock = 1024;
+    TEntry& At(std::size_t n) const { return blocks_[n / kBlock][n % kBlock]; }
+
+    THashSlots slots_;
+    std::vector<std::unique_ptr<TEntry[]>> blocks_;
+    std::string keys_;
+    std::size_t count_ = 0;
 };

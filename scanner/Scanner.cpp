@@ -388,28 +388,40 @@ void TScanner::AddImplementationUnit(std::string_view name)
     std::string& pending = UnitText(n, true);
     const std::string_view plain(pending.data(), pending.size() - 1);
     // Already in the tree, read or still pending: add it without the mark, never read from here.
-    TTextFacts& plainFacts = FactsOf(plain);
+    TUnitFacts& unit = UnitFactsOf(plain);
+    const TTextFacts& plainFacts = Learn(unit.Plain, plain);
     bool known = pascalBuild_ ? TUnitTree::UnitCarried(plainFacts.Entry)
-                              : TUnitTree::Carried(plainFacts.Entry) || TUnitTree::Carried(FactsOf(pending).Entry);
+                              : TUnitTree::Carried(plainFacts.Entry) || TUnitTree::Carried(Learn(unit.Pending, pending).Entry);
     if (known)
         AddUnitNode(plainFacts, TUnitKind::ukImplementation, true);
     else
-        AddUnitNode(pending, TUnitKind::ukImplementation);
+        AddUnitNode(Learn(unit.Pending, pending), TUnitKind::ukImplementation, false);
 }
 
-TScanner::TTextFacts& TScanner::FactsOf(std::string_view text)
+TScanner::TUnitFacts& TScanner::UnitFactsOf(std::string_view plain)
 {
     if (factsGeneration_ != Tree.Generation()) {
         facts_.clear();
         factsGeneration_ = Tree.Generation();
     }
-    auto [it, added] = facts_.emplace(text, TTextFacts{});
-    if (added) {
-        it->second.Entry = Tree.Entry(text);
-        it->second.System = IsSystemUnit(text);
-        it->second.Registered = UnitRegistry.Intern(text);
+    return *facts_.Emplace(plain).first;
+}
+
+TScanner::TTextFacts& TScanner::Learn(TTextFacts& facts, std::string_view text)
+{
+    if (!facts.Entry) {
+        facts.Entry = Tree.Entry(text);
+        facts.System = IsSystemUnit(text);
+        facts.Registered = UnitRegistry.Intern(text);
     }
-    return it->second;
+    return facts;
+}
+
+TScanner::TTextFacts& TScanner::FactsOf(std::string_view text)
+{
+    const bool pending = IsPending(text);
+    TUnitFacts& unit = UnitFactsOf(pending ? text.substr(0, text.size() - 1) : text);
+    return Learn(pending ? unit.Pending : unit.Plain, text);
 }
 
 bool TScanner::IsSystemUnit(std::string_view name) const

@@ -212,8 +212,17 @@ private:
         bool System = false;
         const std::string* Registered = nullptr;
     };
-    TStringTable<TTextFacts> facts_;
+    /// The facts of a text and of the text with the pending mark, each learnt when first asked.
+    struct TUnitFacts {
+        TTextFacts Plain, Pending;
+    };
+    /// By the text without the pending mark.
+    TCompactTable<TUnitFacts> facts_;
     std::uint64_t factsGeneration_ = 0;
+    /// The facts of a text without its pending mark (`plain`) and of the text with it.
+    TUnitFacts& UnitFactsOf(std::string_view plain);
+    /// The facts of `text`, filled in `facts` when not known yet.
+    TTextFacts& Learn(TTextFacts& facts, std::string_view text);
     TTextFacts& FactsOf(std::string_view text);
     void AddUnitNode(const TTextFacts& facts, TUnitKind kind, bool repeatCopy);
     /// Where a node text is put together, so adding a node allocates nothing.
