@@ -193,6 +193,24 @@ std::optional<std::string> TFileLocator::FindFile(std::string_view name)
         return std::nullopt;
     // The root stays in the folder part, so "/x" and "x" are told apart.
     const std::string_view folderPart = slash == std::string_view::npos ? std::string_view() : name.substr(0, slash == 0 ? 1 : slash);
+    return FindIn(folderPart, file);
+}
+
+std::optional<std::string> TFileLocator::FindFileIn(std::string_view folder, std::string_view name)
+{
+    if (name.find_first_of("/\\") != std::string_view::npos || name.empty() || name == "." || name == "..") {
+        std::string joined(folder);
+        joined += '\\';
+        joined += name;
+        return FindFile(joined);
+    }
+    // The separator put between them is the last one: the folder part is the folder, or the
+    // root when the folder is empty.
+    return FindIn(folder.empty() ? std::string_view("\\") : folder, name);
+}
+
+std::optional<std::string> TFileLocator::FindIn(std::string_view folderPart, std::string_view file)
+{
     const TFolder* folder = Folder(folderPart);
     if (!folder)
         return std::nullopt;

@@ -20,6 +20,8 @@ public:
     /// component that does not exist as written is matched against its folder's entries
     /// without regard to ASCII letter case.
     std::optional<std::string> FindFile(std::string_view name);
+    /// FindFile(folder + "\\" + name), without joining them first.
+    std::optional<std::string> FindFileIn(std::string_view folder, std::string_view name);
 
     /// Forgets every cached folder listing; the next lookup reads the folders again.
     void ClearCache();
@@ -46,6 +48,8 @@ private:
     /// the folder cannot be listed.
     std::uint32_t Listing(const std::string& folder);
     const TFolder* Folder(std::string_view folderPart);
+    /// The file `file` (a name without folders) in the folder part `folderPart` of a name.
+    std::optional<std::string> FindIn(std::string_view folderPart, std::string_view file);
     /// The entry of a listing named `name` as written, else the smallest of those differing only
     /// in letter case (so the choice does not depend on the folder's order), else null.
     /// `foldedHash` is FoldedHash(name).

@@ -6,7 +6,7 @@
 void WriteOverview(const TUnitTree& tree, const std::function<void(std::string_view)>& sink)
 {
     static const std::string tabs(1 << 16, '\t');
-    tree.Walk([&](const TTreeNode* node, std::size_t level) {
+    tree.Visit([&](const TTreeNode* node, std::size_t level) {
         for (; level > tabs.size(); level -= tabs.size())
             sink(tabs);
         sink(std::string_view(tabs).substr(0, level));

@@ -498,7 +498,7 @@ std::optional<std::string> TScanner::LocateUnit(const std::string& name, std::ve
             // The project's folders come after those of path.dat.
             for (const auto* list : {&SearchPaths, &Project.UnitFolders})
                 for (const auto& entry : *list)
-                    if (auto found = Locator.FindFile(entry + "\\" + name)) {
+                    if (auto found = Locator.FindFileIn(entry, name)) {
                         path = std::move(found);
                         folders.push_back(entry);
                     }
@@ -512,7 +512,7 @@ std::optional<std::string> TScanner::LocateUnit(const std::string& name, std::ve
         candidates = PascalCandidates(name);
     auto firstIn = [&](const std::string* folder) -> std::optional<std::string> {
         for (const auto& c : candidates)
-            if (auto found = Locator.FindFile(folder ? *folder + "\\" + c : c))
+            if (auto found = folder ? Locator.FindFileIn(*folder, c) : Locator.FindFile(c))
                 return found;
         return std::nullopt;
     };
@@ -583,7 +583,7 @@ bool TScanner::FindIncludeFile(std::string_view name, const std::string& include
         if (!found)
             found = Locator.FindFile(join(folderOf(ProjectFileName), wanted));
         for (std::size_t i = 0; !found && i < SearchPaths.size(); ++i)
-            found = Locator.FindFile(SearchPaths[i] + "\\" + n);
+            found = Locator.FindFileIn(SearchPaths[i], n);
         // Then the project's include folders.
         for (std::size_t i = 0; !found && i < Project.IncludeFolders.size(); ++i)
             found = Locator.FindFile(Project.IncludeFolders[i] + "/" + n);

@@ -246,29 +246,7 @@ TTreeNode* TUnitTree::Next(const TTreeNode* node) const
     return nullptr;
 }
 
-void TUnitTree::Walk(const std::function<void(const TTreeNode*, std::size_t)>& visit) const
-{
-    const TTreeNode* node = First();
-    std::size_t level = 0;
-    while (node) {
-        visit(node, level);
-        if (!node->children_.empty()) {
-            node = node->children_.front();
-            ++level;
-            continue;
-        }
-        while (node) {
-            const auto& siblings = node->parent_ ? node->parent_->children_ : top_;
-            if (node->index_ + 1 < siblings.size()) {
-                node = siblings[node->index_ + 1];
-                break;
-            }
-            node = node->parent_;
-            if (node)
-                --level;
-        }
-    }
-}
+void TUnitTree::Walk(const std::function<void(const TTreeNode*, std::size_t)>& visit) const { Visit(visit); }
 
 std::size_t TUnitTree::AbsoluteIndex(const TTreeNode* node) const
 {

@@ -141,6 +141,31 @@ public:
     /// Visits every node in tree order with its level, without recursion (trees of implementation
     /// cycles are thousands of levels deep).
     void Walk(const std::function<void(const TTreeNode* node, std::size_t level)>& visit) const;
+    /// Walk with any callable, called directly.
+    template <class TVisit>
+    void Visit(TVisit&& visit) const
+    {
+        const TTreeNode* node = First();
+        std::size_t level = 0;
+        while (node) {
+            visit(node, level);
+            if (!node->children_.empty()) {
+                node = node->children_.front();
+                ++level;
+                continue;
+            }
+            while (node) {
+                const auto& siblings = node->parent_ ? node->parent_->children_ : top_;
+                if (node->index_ + 1 < siblings.size()) {
+                    node = siblings[node->index_ + 1];
+                    break;
+                }
+                node = node->parent_;
+                if (node)
+                    --level;
+            }
+        }
+    }
     /// The 0-based position of `node` in tree order (a walk: costs the number of nodes).
     std::size_t AbsoluteIndex(const TTreeNode* node) const;
     /// The node at a 0-based position in tree order, or null (a walk).

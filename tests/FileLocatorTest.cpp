@@ -106,3 +106,24 @@ TEST(FileLocatorTest, ListingsLastUntilTheCacheIsCleared)
     locator.ClearCache();
     EXPECT_TRUE(locator.FindFile("new.pas"));
 }
+
+TEST(FileLocatorTest, AFileInAFolderIsFoundAsTheJoinedNameIs)
+{
+    TTempDir dir;
+    for (const char* f : {"Lib/Unit.pas", "Lib/Sub/Deep.pas", "Top.pas"})
+        dir.Write(f, "x");
+    TChangeDir cd(dir.Path());
+    const std::string here = std::filesystem::current_path().string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"lib", "UNIT.PAS"},      {"Lib\\", "Unit.pas"},  {"LIB/sub", "deep.pas"}, {"Lib", "Sub\\Deep.pas"},
+        {"Lib", "sub/deep.pas"},  {"Lib", "Missing.pas"}, {"Nowhere", "Unit.pas"}, {"Lib", "."},
+        {"Lib", ".."},            {"Lib", ""},            {"", "Top.pas"},         {"", "tmp"},
+        {here, "top.pas"},        {here + "/lib", "unit.pas"},
+    };
+    TFileLocator joined, apart;
+    for (const auto& [folder, name] : cases) {
+        SCOPED_TRACE("folder '" + folder + "', name '" + name + "'");
+        EXPECT_EQ(apart.FindFileIn(folder, name), joined.FindFile(folder + "\\" + name));
+    }
+    EXPECT_EQ(apart.FindFileIn("lib", "unit.pas").value_or("none"), here + "/Lib/Unit.pas");
+}
