@@ -613,29 +613,32 @@ void TScanner::ExpandNode(TTreeNode* node)
 
 void TScanner::ScanPendingNodes()
 {
+    // A node that is not pending only becomes the current one, and the next expansion makes
+    // another node current: only the last of them is made current, when the walk ends.
+    TTreeNode* passed = nullptr;
     for (TTreeNode* node = Tree.First(); node; node = Tree.Next(node)) {
         TUnitTree::TTextEntry* entry = node->TextEntry();
-        const std::string& text = entry->first;
-        if (!IsPending(text)) {
-            ExpandNode(node); // only makes it current
+        if (!entry->second.pending) {
+            passed = node;
             continue;
         }
-        std::string_view shortened(text.data(), text.size() - 1);
+        TUnitTree::TTextEntry* unmarked = Tree.Unmarked(entry);
         // A text with no blanks around it answers from its entries, without a lookup.
-        TUnitTree::TTextEntry* unmarked = nullptr;
+        const bool plain = entry->second.unmarkedPlain && (!pascalBuild_ || entry->second.unit);
         bool read;
-        if (TrimView(shortened).size() == shortened.size() && !IsPending(shortened) &&
-            (!pascalBuild_ || entry->second.unit)) {
-            unmarked = Tree.Unmarked(entry);
+        if (plain) {
             read = pascalBuild_ ? TUnitTree::UnitRead(entry) : TUnitTree::CarriedRead(unmarked);
         } else {
-            read = IsRead(TrimView(shortened));
+            const std::string& text = entry->first;
+            read = IsRead(TrimView(std::string_view(text.data(), text.size() - 1)));
         }
-        if (!read)
-            ExpandNode(node);
-        else if (unmarked)
+        if (read) {
             Tree.SetText(node, unmarked);
-        else
-            Tree.SetText(node, std::string(shortened));
+        } else {
+            ExpandNode(node);
+            passed = nullptr;
+        }
     }
+    if (passed)
+        ExpandNode(passed);
 }

@@ -178,8 +178,12 @@ TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text)
 TUnitTree::TTextEntry* TUnitTree::Unmarked(TTextEntry* pending)
 {
     auto& count = pending->second;
-    if (!count.unmarked)
-        count.unmarked = Entry(std::string_view(pending->first).substr(0, pending->first.size() - 1));
+    if (!count.unmarked) {
+        const std::string_view text = std::string_view(pending->first).substr(0, pending->first.size() - 1);
+        count.unmarked = Entry(text);
+        auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+        count.unmarkedPlain = !text.empty() && !blank(text.front()) && !blank(text.back()) && text.back() != '*';
+    }
     return count.unmarked;
 }
 

@@ -29,6 +29,8 @@ struct TTextCount {
     bool pending = false;
     /// For a pending text, the entry of the text without its mark once asked for, else null.
     std::pair<const std::string, TTextCount>* unmarked = nullptr;
+    /// Set with unmarked: the text without its mark has no blanks around it and no mark of its own.
+    bool unmarkedPlain = false;
 };
 /// Every text a node of the tree has carried; nodes point into it, so equal texts are stored once.
 using TTextPool = TStringTable<TTextCount>;
