@@ -15,6 +15,7 @@
 #include "scanner/Scanner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -341,7 +342,10 @@ int main(int argc, char** argv)
         if (message.rfind("Cannot create file ", 0) == 0)
             message = "Cannot create file " + o.out;
         ReportError(message);
-        return 1;
+        status = 1;
     }
-    return status;
+    // Freeing a big tree node by node costs a good part of a run: the process ends here, and
+    // the system takes its memory back at once.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
