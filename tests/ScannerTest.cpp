@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "overview/OverviewFile.h"
 #include "scanner/Scanner.h"
 #include "ScanFixture.h"
 
@@ -405,4 +406,28 @@ TEST(ScannerTest, TheSweepLeavesUnmarkedNodesAsTheyAre)
     EXPECT_EQ(f.status, std::vector<std::string>{"Can't load file : A.pasZ"});
     EXPECT_EQ(f.scanner.CurrentNode->Text(), "A.pasZ");
     EXPECT_EQ(f.scanner.CurrentNode->Parent()->Children().back(), f.scanner.CurrentNode);
+}
+
+TEST(ScannerTest, ADoubleClickSeesNewSystemUnitsAndATreeLoadedInPlace)
+{
+    // What a build learnt of each name holds only while its tree and system units do.
+    Fixture f;
+    f.scanner.AutoScan = false;
+    f.File("Demo.dpr", "uses A, B;\n");
+    f.File("A.pas", "unit A;\ninterface\nuses B, C;\nimplementation\nuses B;\n");
+    f.File("B.pas", "unit B;\n");
+    f.File("C.pas", "unit C;\n");
+    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tA.pas* [4]\n\tB.pas* [4]\n");
+    f.scanner.SetSystemUnits({"C"});
+    f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
+    EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tA.pas [4]\n\t\tB.pas* [4]\n\t\tB.pas [5]\n\tB.pas* [4]\n");
+
+    // A tree read from an overview in place of the one built, then other system units.
+    ReadOverviewText(f.scanner.Tree, "Demo.dpr\r\n\tA.pas*\r\n");
+    f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
+    EXPECT_EQ(TreeText(f.scanner.Tree, false), "Demo.dpr\n\tA.pas\n\t\tB.pas*\n\t\tB.pas\n");
+    f.scanner.SetSystemUnits({"B"});
+    ReadOverviewText(f.scanner.Tree, "Demo.dpr\r\n\tA.pas*\r\n");
+    f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
+    EXPECT_EQ(TreeText(f.scanner.Tree, false), "Demo.dpr\n\tA.pas\n\t\tC.pas*\n");
 }

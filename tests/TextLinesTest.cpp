@@ -1,6 +1,7 @@
 #include "core/Errors.h"
 #include "core/TextCodec.h"
 #include "core/TextLines.h"
+#include "scanner/LineBuffer.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +162,32 @@ TEST(TextCodecTest, ValidUtf8StaysElseWindows1252)
     EXPECT_EQ(ToUtf8("\x80\x9f"), "\xe2\x82\xac\xc5\xb8"); // euro sign, Y with diaeresis
     EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));              // a surrogate
     EXPECT_FALSE(IsValidUtf8("\xc3"));                      // cut short
+}
+
+TEST(TextLinesTest, ALineBufferOfBytesSplitsThemAsSplitLinesDoes)
+{
+    TLineBuffer buffer;
+    std::string bytes = "unit A;\r\nuses B,\rC;\n\nend.\0hidden"s;
+    buffer.SwapInText(bytes);
+    EXPECT_TRUE(bytes.empty()); // the buffer held nothing before
+    const TLines expected = SplitLines(buffer.Text());
+    EXPECT_EQ(buffer.Count(), static_cast<long>(expected.size()));
+    EXPECT_EQ(std::vector<std::string>(buffer.LineViews().begin(), buffer.LineViews().end()), expected);
+    EXPECT_EQ(buffer.Lines(), expected);
+    EXPECT_EQ(buffer.Selected, -1);
+
+    // Loading again hands back the bytes before, and a selection does not outlive its lines.
+    buffer.Selected = 2;
+    std::string next = "x";
+    const std::uint64_t loads = buffer.Loads;
+    buffer.SwapInText(next);
+    EXPECT_EQ(next.substr(0, 7), "unit A;");
+    EXPECT_EQ(buffer.Lines(), TLines{"x"});
+    EXPECT_EQ(buffer.Selected, -1);
+    EXPECT_EQ(buffer.Loads, loads + 1);
+
+    buffer.Load({"a", "b"});
+    EXPECT_EQ(buffer.Count(), 2);
+    EXPECT_EQ(buffer.LineViews().back(), "b");
+    EXPECT_TRUE(buffer.Text().empty());
 }
