@@ -13,7 +13,8 @@ set -euo pipefail
 old=$(realpath "$1")
 new=$(realpath "$2")
 shift 2
-projects=("$@")
+projects=()
+for p in "$@"; do projects+=("$(realpath "$p")"); done
 if [ ${#projects[@]} -eq 0 ]; then
     for p in /tmp/quillmont-bench-*/Project.dpr "$(dirname "$0")"/../examples/*.dpr \
         /usr/share/fpcsrc/*/compiler/pp.pas; do
