@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,9 +39,26 @@ std::uint64_t EntryHash(std::uint32_t listing, std::uint64_t foldedHash)
 
 std::uint64_t TFileLocator::TSlashText::Hash(std::string_view s)
 {
-    std::uint64_t h = 1469598103934665603ull; // FNV-1a, a backslash hashed as a slash
-    for (char c : s)
-        h = (h ^ static_cast<unsigned char>(c == '\\' ? '/' : c)) * 1099511628211ull;
+    // A backslash hashed as a slash: eight bytes at a time, each backslash byte turned into a
+    // slash before the bytes are hashed.
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, backslashes = 0x5C5C5C5C5C5C5C5Cull;
+    auto slashes = [](std::uint64_t w) {
+        const std::uint64_t x = w ^ backslashes; // zero bytes where w had a backslash
+        const std::uint64_t zero = ~(((x & low7) + low7) | x | low7); // their top bits
+        return w ^ ((zero >> 7) * ('\\' ^ '/'));
+    };
+    std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ slashes(w)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+    }
+    std::uint64_t w = 0;
+    if (i < s.size())
+        std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ slashes(w)) * 0xC2B2AE3D27D4EB4Full;
     return HashBytes(std::string_view(reinterpret_cast<const char*>(&h), sizeof h));
 }
 
@@ -111,7 +130,8 @@ void TFileLocator::ClearCache()
     names_.Clear();
     folders_.clear();
     cwd_.clear();
-    lastName_.clear();
+    for (TRecentName& r : recent_)
+        r.name.clear();
 }
 
 std::uint32_t TFileLocator::Listing(const std::string& folder)
@@ -182,6 +202,17 @@ const TFileLocator::TFolder* TFileLocator::Folder(std::string_view folderPartAsW
     return added->second.exists ? &added->second : nullptr;
 }
 
+std::uint64_t TFileLocator::NameHash(std::string_view file)
+{
+    for (const TRecentName& r : recent_)
+        if (r.name == file && !file.empty())
+            return r.hash;
+    TRecentName& r = recent_[nextRecent_++ % std::size(recent_)];
+    r.name.assign(file);
+    r.hash = FoldedHash(file);
+    return r.hash;
+}
+
 std::optional<std::string> TFileLocator::FindFile(std::string_view name)
 {
     std::size_t slash = name.size();
@@ -214,11 +245,7 @@ std::optional<std::string> TFileLocator::FindIn(std::string_view folderPart, std
     const TFolder* folder = Folder(folderPart);
     if (!folder)
         return std::nullopt;
-    if (file != lastName_) {
-        lastName_.assign(file);
-        lastHash_ = FoldedHash(file);
-    }
-    const TEntry* entry = Find(folder->listing, file, lastHash_);
+    const TEntry* entry = Find(folder->listing, file, NameHash(file));
     if (!entry)
         return std::nullopt;
     std::string found = Join(folder->path, entry->name);

@@ -65,10 +65,15 @@ private:
     TStringTable<TFolder, TSlashText> folders_;
     /// The current directory, read once per cache lifetime.
     std::string cwd_;
-    /// The file name looked up last, and FoldedHash of it: a unit's name is looked for in one
-    /// search folder after another.
-    std::string lastName_;
-    std::uint64_t lastHash_ = 0;
+    /// The file names looked up last, and FoldedHash of each: a unit's names (Name.pas,
+    /// Name.pp, Name.p) are looked for in one search folder after another.
+    struct TRecentName {
+        std::string name;
+        std::uint64_t hash = 0;
+    };
+    TRecentName recent_[4];
+    std::size_t nextRecent_ = 0;
+    std::uint64_t NameHash(std::string_view file);
 };
 
 /// `name` with every backslash turned into a slash.
