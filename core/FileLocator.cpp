@@ -13,21 +13,6 @@
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualFolded(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
-/// HashBytes of `name` with its letters A to Z lower-cased.
-std::uint64_t FoldedHash(std::string_view name) { return FoldedHashBytes(name); }
-
 /// The hash of a folded name within one listing.
 std::uint64_t EntryHash(std::uint32_t listing, std::uint64_t foldedHash)
 {
@@ -78,7 +63,7 @@ const TFileLocator::TEntry* TFileLocator::Find(std::uint32_t listing, std::strin
     // Every entry of the folder that differs only in letter case is visited: no match ends the probe.
     names_.Find(EntryHash(listing, foldedHash), [&](std::uint32_t n) {
         const TEntry& e = entries_[n];
-        if (e.listing != listing || !EqualFolded(e.name, name))
+        if (e.listing != listing || !TFoldedText::Equal(e.name, name))
             return false;
         if (e.name == name)
             best = &e;
@@ -146,7 +131,7 @@ std::uint32_t TFileLocator::Listing(const std::string& folder)
             std::string_view n = e->d_name;
             if (n == "." || n == "..")
                 continue;
-            names_.Insert(EntryHash(listing, FoldedHash(n)), static_cast<std::uint32_t>(entries_.size()));
+            names_.Insert(EntryHash(listing, FoldedHashBytes(n)), static_cast<std::uint32_t>(entries_.size()));
             entries_.push_back({listing, e->d_type, std::string(n)});
         }
         ::closedir(dir);
@@ -187,7 +172,7 @@ const TFileLocator::TFolder* TFileLocator::Folder(std::string_view folderPartAsW
             continue;
         }
         const std::uint32_t listing = Listing(current);
-        const TEntry* entry = listing == THashSlots::npos ? nullptr : Find(listing, part, FoldedHash(part));
+        const TEntry* entry = listing == THashSlots::npos ? nullptr : Find(listing, part, FoldedHashBytes(part));
         if (!entry) {
             folder.exists = false;
             break;
@@ -209,7 +194,7 @@ std::uint64_t TFileLocator::NameHash(std::string_view file)
             return r.hash;
     TRecentName& r = recent_[nextRecent_++ % std::size(recent_)];
     r.name.assign(file);
-    r.hash = FoldedHash(file);
+    r.hash = FoldedHashBytes(file);
     return r.hash;
 }
 

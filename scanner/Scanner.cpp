@@ -11,12 +11,6 @@ namespace {
 
 char Up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-/// Contains(UpperCase(line), upperNeedle) without building the upper-cased copy.
-bool ContainsUpper(std::string_view line, std::string_view upperNeedle)
-{
-    return ContainsUpperCase(line, upperNeedle);
-}
-
 bool IsPending(std::string_view text) { return !text.empty() && text.back() == '*'; }
 
 bool IsNameText(std::string_view text)
@@ -30,12 +24,6 @@ bool IsNameText(std::string_view text)
 }
 
 } // namespace
-
-std::string NameWithoutComments(std::string_view name)
-{
-    std::string buffer;
-    return std::string(NameWithoutComments(name, buffer));
-}
 
 std::string_view NameWithoutComments(std::string_view name, std::string& buffer)
 {
@@ -122,9 +110,9 @@ void TScanner::BuildProject(const std::string& fileName, TProjectSettings projec
     LoadFile(CurrentFileName);
     // A package's units are those it contains, its file is not scanned; the Pascal syntax reads
     // a Delphi package's contains clause itself, its conditionals included.
-    if (Project.IsPackage && !(PascalSyntax && ContainsUpper(CurrentFileName, ".DPK"))) {
+    if (Project.IsPackage && !(PascalSyntax && ContainsUpperCase(CurrentFileName, ".DPK"))) {
         for (const auto& unit : Project.PackageUnits)
-            if (ContainsUpper(unit.Path, ".PAS"))
+            if (ContainsUpperCase(unit.Path, ".PAS"))
                 AddFileUnit(unit.Path);
             else
                 AddInterfaceUnit(unit.Name);
@@ -270,12 +258,12 @@ void TScanner::ScanLines()
             lineStart += crLf ? 2 : 1;
         }
         inText = inText && lineStart + line.size() <= text.size();
-        if (inText ? implementation.In(lineStart, line.size()) : ContainsUpper(line, "IMPLEMENTATION"))
+        if (inText ? implementation.In(lineStart, line.size()) : ContainsUpperCase(line, "IMPLEMENTATION"))
             InInterfacePart = false;
         std::size_t next = position + 1;
         if (UsesKeywordPos(line) > 0)
             next = ReadUsesClause(position);
-        if (inText ? form.In(lineStart, line.size()) : ContainsUpper(line, "CLASS(TFORM)"))
+        if (inText ? form.In(lineStart, line.size()) : ContainsUpperCase(line, "CLASS(TFORM)"))
             CurrentNode->Icon = 3;
         position = next;
     }
@@ -340,7 +328,7 @@ std::string& TScanner::UnitText(std::string_view name, bool pending)
     // The name may lie in nameBuffer_, never in textBuffer_.
     std::string& text = textBuffer_;
     text.assign(name);
-    if (pascalBuild_ || !ContainsUpper(name, ".PAS"))
+    if (pascalBuild_ || !ContainsUpperCase(name, ".PAS"))
         text += ".pas";
     if (pending)
         text += '*';
@@ -366,7 +354,7 @@ void TScanner::AddFileUnit(std::string_view name)
         return;
     std::string& text = textBuffer_;
     text.assign(n);
-    if (!ContainsUpper(n, ".PAS"))
+    if (!ContainsUpperCase(n, ".PAS"))
         text += ".pas";
     text += '*';
     AddUnitNode(text, TUnitKind::ukForm);
@@ -471,7 +459,7 @@ namespace {
 
 bool EndsWithUpper(std::string_view text, std::string_view upperEnd)
 {
-    return text.size() > upperEnd.size() && ContainsUpper(text.substr(text.size() - upperEnd.size()), upperEnd);
+    return text.size() > upperEnd.size() && ContainsUpperCase(text.substr(text.size() - upperEnd.size()), upperEnd);
 }
 
 /// The file names a unit's text may stand for in the Pascal syntax, in the order tried: a

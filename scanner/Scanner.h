@@ -234,9 +234,7 @@ private:
         projectUnitPaths_;
 };
 
-/// `name` without its Pascal comments ({...}, (*...*), // to the end), trimmed. A comment
-/// left open runs to the end of the text.
-std::string NameWithoutComments(std::string_view name);
-/// As NameWithoutComments, built in `buffer` when the name holds a comment; the view is valid
-/// while `name` and `buffer` are.
+/// `name` without its Pascal comments ({...}, (*...*), // to the end), trimmed; a comment left
+/// open runs to the end of the text. Built in `buffer` when the name holds a comment, so the
+/// view is valid while `name` and `buffer` are.
 std::string_view NameWithoutComments(std::string_view name, std::string& buffer);

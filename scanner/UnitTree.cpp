@@ -4,14 +4,12 @@
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EndsWithFolded(std::string_view text, std::string_view lowerEnd)
 {
     if (text.size() <= lowerEnd.size())
         return false;
     for (std::size_t i = 0; i < lowerEnd.size(); ++i)
-        if (Lower(text[text.size() - lowerEnd.size() + i]) != lowerEnd[i])
+        if (TFoldedText::Lower(text[text.size() - lowerEnd.size() + i]) != lowerEnd[i])
             return false;
     return true;
 }
@@ -29,22 +27,11 @@ bool CutExtension(std::string_view& text, std::initializer_list<std::string_view
 
 } // namespace
 
-std::size_t unit_tree_detail::FoldedHash::operator()(std::string_view s) const
-{
-    std::size_t h = 1469598103934665603ull;
-    for (char c : s)
-        h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
-    return h;
-}
+std::size_t unit_tree_detail::FoldedHash::operator()(std::string_view s) const { return FoldedHashBytes(s); }
 
 bool unit_tree_detail::FoldedEqual::operator()(std::string_view a, std::string_view b) const
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
+    return TFoldedText::Equal(a, b);
 }
 
 std::string_view UnitNameOf(std::string_view text)
@@ -112,13 +99,13 @@ std::size_t TTreeNode::Level() const
 bool TUnitTree::HasText(std::string_view text) const
 {
     auto it = texts_.find(text);
-    return it != texts_.end() && it->second.all > 0;
+    return it != texts_.end() && Carried(&*it);
 }
 
 bool TUnitTree::HasReadText(std::string_view text) const
 {
     auto it = texts_.find(text);
-    return it != texts_.end() && it->second.read > 0;
+    return it != texts_.end() && CarriedRead(&*it);
 }
 
 void TUnitTree::Count(const TTreeNode* node, int delta)
