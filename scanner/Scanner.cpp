@@ -593,8 +593,15 @@ void TScanner::ExpandNode(TTreeNode* node)
     CurrentFileName = node->Text();
     if (!IsPending(CurrentFileName))
         return;
-    CurrentFileName.pop_back();
-    if (!IsRead(TrimView(CurrentFileName)) && LoadUnitFile(CurrentFileName))
+    const std::string_view unmarked(CurrentFileName.data(), CurrentFileName.size() - 1);
+    ExpandPending(node, IsRead(TrimView(unmarked)));
+}
+
+void TScanner::ExpandPending(TTreeNode* node, bool read)
+{
+    CurrentNode = node;
+    CurrentFileName.assign(node->Text(), 0, node->Text().size() - 1);
+    if (!read && LoadUnitFile(CurrentFileName))
         ScanCurrentFile();
     Tree.SetText(node, CurrentFileName);
 }
@@ -623,7 +630,7 @@ void TScanner::ScanPendingNodes()
         if (read) {
             Tree.SetText(node, unmarked);
         } else {
-            ExpandNode(node);
+            ExpandPending(node, false);
             passed = nullptr;
         }
     }

@@ -195,6 +195,8 @@ private:
     /// The file of a unit as the locator finds it: `name` as named, else in each search folder
     /// and then each of the project's unit folders, the last match winning; in the Pascal syntax each place is tried for .pas, .pp and .p.
     std::optional<std::string> LocateUnit(const std::string& name, std::vector<std::string>& folders);
+    /// The rest of ExpandNode for a pending node, once it is known whether its unit was read.
+    void ExpandPending(TTreeNode* node, bool read);
     /// Loads a file into CurrentFile (lines and bytes).
     void LoadFile(const std::string& path);
     /// Names with the letters a to z and A to Z taken as the same.
