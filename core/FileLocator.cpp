@@ -57,18 +57,23 @@ bool TFileLocator::TSlashText::Equal(std::string_view a, std::string_view b)
     return true;
 }
 
+const TFileLocator::TEntry* TFileLocator::Better(const TEntry* best, const TEntry& e, std::string_view name)
+{
+    if (e.name == name)
+        return &e;
+    if (!best || (best->name != name && e.name < best->name))
+        return &e;
+    return best;
+}
+
 const TFileLocator::TEntry* TFileLocator::Find(std::uint32_t listing, std::string_view name, std::uint64_t foldedHash) const
 {
     const TEntry* best = nullptr;
     // Every entry of the folder that differs only in letter case is visited: no match ends the probe.
     names_.Find(EntryHash(listing, foldedHash), [&](std::uint32_t n) {
         const TEntry& e = entries_[n];
-        if (e.listing != listing || !TFoldedText::Equal(e.name, name))
-            return false;
-        if (e.name == name)
-            best = &e;
-        else if (!best || (best->name != name && e.name < best->name))
-            best = &e;
+        if (e.listing == listing && TFoldedText::Equal(e.name, name))
+            best = Better(best, e, name);
         return false;
     });
     return best;
@@ -113,7 +118,9 @@ void TFileLocator::ClearCache()
     listings_.clear();
     entries_.clear();
     names_.Clear();
+    allNames_.Clear();
     folders_.clear();
+    folderList_.valid = false;
     cwd_.clear();
     for (TRecentName& r : recent_)
         r.name.clear();
@@ -131,7 +138,9 @@ std::uint32_t TFileLocator::Listing(const std::string& folder)
             std::string_view n = e->d_name;
             if (n == "." || n == "..")
                 continue;
-            names_.Insert(EntryHash(listing, FoldedHashBytes(n)), static_cast<std::uint32_t>(entries_.size()));
+            const std::uint64_t folded = FoldedHashBytes(n);
+            names_.Insert(EntryHash(listing, folded), static_cast<std::uint32_t>(entries_.size()));
+            allNames_.Insert(folded, static_cast<std::uint32_t>(entries_.size()));
             entries_.push_back({listing, e->d_type, std::string(n)});
         }
         ::closedir(dir);
@@ -231,15 +240,94 @@ std::optional<std::string> TFileLocator::FindIn(std::string_view folderPart, std
     if (!folder)
         return std::nullopt;
     const TEntry* entry = Find(folder->listing, file, NameHash(file));
-    if (!entry)
-        return std::nullopt;
-    std::string found = Join(folder->path, entry->name);
-    if (entry->type == DT_REG)
+    return entry ? RegularFile(*folder, *entry) : std::nullopt;
+}
+
+std::optional<std::string> TFileLocator::RegularFile(const TFolder& folder, const TEntry& entry)
+{
+    std::string found = Join(folder.path, entry.name);
+    if (entry.type == DT_REG)
         return found;
-    if (entry->type == DT_LNK || entry->type == DT_UNKNOWN) {
+    if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
         struct stat st {};
         if (::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             return found;
     }
     return std::nullopt;
+}
+
+const TFileLocator::TFolderList& TFileLocator::ResolvedFolders(std::initializer_list<const std::vector<std::string>*> lists)
+{
+    TFolderList& list = folderList_;
+    bool same = list.valid;
+    std::size_t count = 0;
+    for (const auto* l : lists) {
+        for (std::size_t i = 0; same && i < l->size(); ++i)
+            same = count + i < list.written.size() && list.written[count + i] == (*l)[i];
+        count += l->size();
+    }
+    if (same && count == list.written.size())
+        return list;
+    list.written.clear();
+    for (const auto* l : lists)
+        list.written.insert(list.written.end(), l->begin(), l->end());
+    list.folders.clear();
+    list.byListing.clear();
+    list.sameListing.assign(list.written.size(), THashSlots::npos);
+    for (const std::string& written : list.written) {
+        // As FindFileIn takes it: an empty folder is the root.
+        const TFolder* folder = Folder(written.empty() ? std::string_view("\\") : std::string_view(written));
+        list.folders.push_back(folder);
+    }
+    // Chains of places by listing, each in list order: built from the last place back.
+    for (std::size_t i = list.folders.size(); i-- > 0;) {
+        if (!list.folders[i])
+            continue;
+        const std::uint32_t listing = list.folders[i]->listing;
+        if (list.byListing.size() <= listing)
+            list.byListing.resize(listing + 1, THashSlots::npos);
+        list.sameListing[i] = list.byListing[listing];
+        list.byListing[listing] = static_cast<std::uint32_t>(i);
+    }
+    list.valid = true;
+    return list;
+}
+
+std::vector<TFileLocator::TFound> TFileLocator::FindFileInEach(std::initializer_list<const std::vector<std::string>*> lists,
+                                                              std::string_view name)
+{
+    std::vector<TFound> found;
+    if (name.find_first_of("/\\") != std::string_view::npos || name.empty() || name == "." || name == "..") {
+        // A name with folders of its own is joined to each folder and looked up on its own.
+        std::size_t place = 0;
+        for (const auto* l : lists)
+            for (const std::string& folder : *l) {
+                if (auto path = FindFileIn(folder, name))
+                    found.push_back({place, std::move(*path)});
+                ++place;
+            }
+        return found;
+    }
+    const TFolderList& list = ResolvedFolders(lists);
+    // The entry each listing of the list takes for the name, from every entry of that name in
+    // any letter case in any folder listed.
+    std::vector<std::pair<std::uint32_t, const TEntry*>> chosen;
+    allNames_.Find(NameHash(name), [&](std::uint32_t n) {
+        const TEntry& e = entries_[n];
+        if (e.listing >= list.byListing.size() || list.byListing[e.listing] == THashSlots::npos ||
+            !TFoldedText::Equal(e.name, name))
+            return false;
+        auto same = std::find_if(chosen.begin(), chosen.end(), [&](const auto& c) { return c.first == e.listing; });
+        if (same == chosen.end())
+            chosen.emplace_back(e.listing, &e);
+        else
+            same->second = Better(same->second, e, name);
+        return false;
+    });
+    for (const auto& [listing, entry] : chosen)
+        for (std::uint32_t i = list.byListing[listing]; i != THashSlots::npos; i = list.sameListing[i])
+            if (auto path = RegularFile(*list.folders[i], *entry))
+                found.push_back({i, std::move(*path)});
+    std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) { return a.Folder < b.Folder; });
+    return found;
 }

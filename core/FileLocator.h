@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Finds files the way the Windows file system of a Delphi project would: a backslash is a
 /// folder separator, letter case does not matter and only regular files exist. A relative
@@ -22,6 +24,15 @@ public:
     std::optional<std::string> FindFile(std::string_view name);
     /// FindFile(folder + "\\" + name), without joining them first.
     std::optional<std::string> FindFileIn(std::string_view folder, std::string_view name);
+
+    /// A folder of a list, by its place in the list, and the file found in it.
+    struct TFound {
+        std::size_t Folder;
+        std::string Path;
+    };
+    /// FindFileIn(folder, name) for every folder of `lists`, taken in order as one list: the
+    /// folders that hold the file, in list order. One lookup of the name serves every folder.
+    std::vector<TFound> FindFileInEach(std::initializer_list<const std::vector<std::string>*> lists, std::string_view name);
 
     /// Forgets every cached folder listing; the next lookup reads the folders again.
     void ClearCache();
@@ -50,6 +61,11 @@ private:
     const TFolder* Folder(std::string_view folderPart);
     /// The file `file` (a name without folders) in the folder part `folderPart` of a name.
     std::optional<std::string> FindIn(std::string_view folderPart, std::string_view file);
+    /// The path of `entry` in `folder` when it is a regular file (or a link to one).
+    static std::optional<std::string> RegularFile(const TFolder& folder, const TEntry& entry);
+    /// Of two entries named `name` in any letter case, the one a lookup takes: the one
+    /// written as `name`, else the smaller name.
+    static const TEntry* Better(const TEntry* best, const TEntry& e, std::string_view name);
     /// The entry of a listing named `name` as written, else the smallest of those differing only
     /// in letter case (so the choice does not depend on the folder's order), else null.
     /// `foldedHash` is FoldedHash(name).
@@ -61,8 +77,21 @@ private:
     /// for all folders, so a name's hash serves every folder it is looked for in.
     std::deque<TEntry> entries_;
     THashSlots names_;
+    /// The same entries found by their folded name alone, whatever their folder.
+    THashSlots allNames_;
     /// Folder parts of names as written (relative ones prefixed by nothing) to what they name.
     TStringTable<TFolder, TSlashText> folders_;
+    /// The folder list FindFileInEach was given last, and what each of its folders names (null
+    /// for none); `byListing` gives the first place in the list of each listing, `sameListing`
+    /// the next place with the same listing (npos ends both).
+    struct TFolderList {
+        std::vector<std::string> written;
+        std::vector<const TFolder*> folders;
+        std::vector<std::uint32_t> byListing, sameListing;
+        bool valid = false;
+    };
+    TFolderList folderList_;
+    const TFolderList& ResolvedFolders(std::initializer_list<const std::vector<std::string>*> lists);
     /// The current directory, read once per cache lifetime.
     std::string cwd_;
     /// The file names looked up last, and FoldedHash of each: a unit's names (Name.pas,

@@ -479,39 +479,32 @@ std::vector<std::string> PascalCandidates(const std::string& name)
 
 std::optional<std::string> TScanner::LocateUnit(const std::string& name, std::vector<std::string>& folders)
 {
-    if (!pascalBuild_) {
-        std::optional<std::string> path = Locator.FindFile(name);
-        if (!path) {
-            // The last matching folder wins: every match would load again.
-            // The project's folders come after those of path.dat.
-            for (const auto* list : {&SearchPaths, &Project.UnitFolders})
-                for (const auto& entry : *list)
-                    if (auto found = Locator.FindFileIn(entry, name)) {
-                        path = std::move(found);
-                        folders.push_back(entry);
-                    }
-        }
-        return path;
-    }
     std::vector<std::string> candidates;
-    if (auto mapped = projectUnitPaths_.find(UnitNameOf(name)); mapped != projectUnitPaths_.end())
+    if (!pascalBuild_)
+        candidates = {name};
+    else if (auto mapped = projectUnitPaths_.find(UnitNameOf(name)); mapped != projectUnitPaths_.end())
         candidates = {mapped->second};
     else
         candidates = PascalCandidates(name);
-    auto firstIn = [&](const std::string* folder) -> std::optional<std::string> {
-        for (const auto& c : candidates)
-            if (auto found = folder ? Locator.FindFileIn(*folder, c) : Locator.FindFile(c))
-                return found;
-        return std::nullopt;
-    };
-    std::optional<std::string> path = firstIn(nullptr);
-    if (!path) {
-        for (const auto* list : {&SearchPaths, &Project.UnitFolders})
-            for (const auto& entry : *list)
-                if (auto found = firstIn(&entry)) {
-                    path = std::move(found);
-                    folders.push_back(entry);
-                }
+    for (const auto& c : candidates)
+        if (auto found = Locator.FindFile(c))
+            return found;
+    // Else every search folder is looked in, the project's folders after those of path.dat:
+    // in each the first name found, and the last folder that holds one wins.
+    std::vector<TFileLocator::TFound> inFolders;
+    for (const auto& c : candidates)
+        for (auto& found : Locator.FindFileInEach({&SearchPaths, &Project.UnitFolders}, c))
+            inFolders.push_back(std::move(found));
+    // The candidates' own order within a folder: the sort keeps it.
+    std::stable_sort(inFolders.begin(), inFolders.end(),
+                     [](const auto& a, const auto& b) { return a.Folder < b.Folder; });
+    std::optional<std::string> path;
+    for (std::size_t i = 0; i < inFolders.size(); ++i) {
+        if (i > 0 && inFolders[i].Folder == inFolders[i - 1].Folder)
+            continue;
+        const std::size_t place = inFolders[i].Folder;
+        folders.push_back(place < SearchPaths.size() ? SearchPaths[place] : Project.UnitFolders[place - SearchPaths.size()]);
+        path = std::move(inFolders[i].Path);
     }
     return path;
 }

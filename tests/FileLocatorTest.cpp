@@ -127,3 +127,39 @@ TEST(FileLocatorTest, AFileInAFolderIsFoundAsTheJoinedNameIs)
     }
     EXPECT_EQ(apart.FindFileIn("lib", "unit.pas").value_or("none"), here + "/Lib/Unit.pas");
 }
+
+TEST(FileLocatorTest, ALookupInEveryFolderOfAListFindsWhatEachFolderFinds)
+{
+    TTempDir dir;
+    for (const char* f : {"A/Unit.pas", "A/UNIT.PAS", "B/unit.pas", "B/Only.pas", "C/Sub/Deep.pas", "C/Unit.pas/x"})
+        dir.Write(f, "x");
+    std::filesystem::create_symlink(dir.Path() / "B/Only.pas", dir.Path() / "A/Link.pas");
+    std::filesystem::create_symlink(dir.Path() / "C/Sub", dir.Path() / "A/Dir.pas");
+    TChangeDir cd(dir.Path());
+    // The same folder twice, spelt otherwise, a missing one, the root: each place answers.
+    const std::vector<std::string> paths = {"a", "B", "Missing", "A\\", "c", ""}, more = {"./b", "C/SUB"};
+    TFileLocator each, apart;
+    for (std::string name : {"unit.pas", "UNIT.PAS", "Unit.pas", "only.pas", "link.pas", "dir.pas", "deep.pas",
+                             "Sub\\Deep.pas", "none.pas", "..", ""}) {
+        SCOPED_TRACE("name '" + name + "'");
+        std::vector<std::pair<std::size_t, std::string>> expected, got;
+        std::size_t place = 0;
+        for (const auto* list : {&paths, &more})
+            for (const std::string& folder : *list) {
+                if (auto path = apart.FindFileIn(folder, name))
+                    expected.emplace_back(place, *path);
+                ++place;
+            }
+        for (const auto& found : each.FindFileInEach({&paths, &more}, name))
+            got.emplace_back(found.Folder, found.Path);
+        EXPECT_EQ(got, expected);
+    }
+    // A list that changes is taken as it now stands.
+    const std::vector<std::string> other = {"b"};
+    ASSERT_EQ(each.FindFileInEach({&other}, "only.pas").size(), 1u);
+    EXPECT_EQ(each.FindFileInEach({&other}, "only.pas")[0].Folder, 0u);
+    EXPECT_TRUE(each.FindFileInEach({&paths}, "new.pas").empty());
+    dir.Write("B/New.pas", "x");
+    each.ClearCache();
+    EXPECT_EQ(each.FindFileInEach({&paths}, "new.pas").size(), 1u);
+}
