@@ -64,6 +64,34 @@ void SplitLineViews(std::string_view text, std::vector<std::string_view>& lines)
         lines.emplace_back(start, static_cast<std::size_t>(end - start));
 }
 
+std::size_t CountLines(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    // Every LF ends a line, and every CR that no LF follows.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t ends = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        if (crs != 0) {
+            // The byte after each CR: within the block, or the first of the next.
+            const unsigned lfAfter = (lfs >> 1) | (p + 16 < end && p[16] == '\n' ? 1u << 15 : 0u);
+            crs &= ~lfAfter;
+        }
+        ends += static_cast<std::size_t>(__builtin_popcount(lfs) + __builtin_popcount(crs));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p)
+        ends += *p == '\n' || (*p == '\r' && !(p + 1 < end && p[1] == '\n'));
+    const bool openLast = !text.empty() && text.back() != '\n' && text.back() != '\r';
+    return ends + (openLast ? 1 : 0);
+}
+
 namespace {
 
 /// Strings of lines given back by RecycleLines, their storage kept for the next split.

@@ -17,6 +17,8 @@ void RecycleLines(TLines&& lines);
 std::vector<std::string_view> SplitLineViews(std::string_view text);
 /// As SplitLineViews, into `lines` (its storage reused).
 void SplitLineViews(std::string_view text, std::vector<std::string_view>& lines);
+/// The number of lines SplitLineViews finds in `text`, counted without splitting.
+std::size_t CountLines(std::string_view text);
 
 /// Reads a whole file as bytes. Throws "Cannot open file NAME" when it cannot be opened or read
 /// (a folder cannot be read either).

@@ -150,7 +150,7 @@ public:
         main->tokens = TPascalTokenizer(SourceText(text));
         frames_.push_back(std::move(main));
         for (;;) {
-            const TPascalToken t = frames_.back()->tokens.Next(nested_);
+            const TPascalToken t = frames_.back()->tokens.Next(nested_, Wanted());
             if (t.Kind == TPascalTokenKind::End) {
                 if (frames_.size() == 1)
                     break;
@@ -174,6 +174,18 @@ private:
     enum TState { Body, ExpectName, AfterName, AfterDot, ExpectPath, AfterPath };
 
     bool Active() const { return conditions_.empty() || conditions_.back().active; }
+
+    // The tokens that can change anything now. Outside a clause and a form's heading, past the
+    // first word, only directives and the keywords BodyToken looks for do; in a branch not
+    // read, only directives.
+    TTokenFilter Wanted() const
+    {
+        if (!Active())
+            return {false, 0};
+        if (state_ != Body || form_ != 0 || first_)
+            return {};
+        return {false, 1u << 4 | 1u << 5 | (package_ ? 1u << 8 : 0) | (implementation_ ? 0 : 1u << 14)};
+    }
 
     static bool IsSymbol(const TPascalToken& t, char c)
     {

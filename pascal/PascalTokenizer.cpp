@@ -31,7 +31,7 @@ inline unsigned char ClassOf(char c) { return Classes[static_cast<unsigned char>
 
 } // namespace
 
-TPascalToken TPascalTokenizer::Next(bool nestedComments)
+TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
 {
     const char* const begin = text_.data();
     const std::size_t size = text_.size();
@@ -102,33 +102,32 @@ TPascalToken TPascalTokenizer::Next(bool nestedComments)
             continue;
         }
         const unsigned char cls = ClassOf(c);
-        if (cls & Digit) {
-            std::size_t q = p + 1;
-            while (q < size && (ClassOf(begin[q]) & Word))
-                ++q;
-            pos_ = q;
-            return {TPascalTokenKind::Number, text_.substr(p, q - p)};
-        }
         if (cls & Word) {
             std::size_t q = p + 1;
             while (q < size && (ClassOf(begin[q]) & Word))
                 ++q;
-            pos_ = q;
-            return {TPascalTokenKind::Identifier, text_.substr(p, q - p)};
-        }
-        if (c == '&' && p + 1 < size && ClassOf(begin[p + 1]) == Word) {
-            std::size_t q = p + 2;
-            while (q < size && (ClassOf(begin[q]) & Word))
-                ++q;
-            pos_ = q;
-            return {TPascalTokenKind::Identifier, text_.substr(p + 1, q - p - 1), true};
+            const std::size_t length = q - p;
+            if (filter.All || (!(cls & Digit) && length < 32 && (filter.WordLengths >> length & 1))) {
+                pos_ = q;
+                return {cls & Digit ? TPascalTokenKind::Number : TPascalTokenKind::Identifier, text_.substr(p, length)};
+            }
+            p = q;
+            continue;
         }
         if ((c == '$' || c == '%' || c == '&') && p + 1 < size && (ClassOf(begin[p + 1]) & Word)) {
+            // &Name escapes an identifier; & followed by digits is an octal number.
+            const bool escaped = c == '&' && ClassOf(begin[p + 1]) == Word;
             std::size_t q = p + 1;
             while (q < size && (ClassOf(begin[q]) & Word))
                 ++q;
-            pos_ = q;
-            return {TPascalTokenKind::Number, text_.substr(p, q - p)};
+            if (filter.All) {
+                pos_ = q;
+                if (escaped)
+                    return {TPascalTokenKind::Identifier, text_.substr(p + 1, q - p - 1), true};
+                return {TPascalTokenKind::Number, text_.substr(p, q - p)};
+            }
+            p = q;
+            continue;
         }
         if (c == '\'') {
             // A quote inside is written twice; a line break ends a string left open.
@@ -144,11 +143,18 @@ TPascalToken TPascalTokenizer::Next(bool nestedComments)
                 break;
             }
             const bool closed = q < size && begin[q] == '\'';
-            pos_ = closed ? q + 1 : q;
-            return {TPascalTokenKind::String, text_.substr(start, q - start)};
+            if (filter.All) {
+                pos_ = closed ? q + 1 : q;
+                return {TPascalTokenKind::String, text_.substr(start, q - start)};
+            }
+            p = closed ? q + 1 : q;
+            continue;
         }
-        pos_ = p + 1;
-        return {TPascalTokenKind::Symbol, text_.substr(p, 1)};
+        if (filter.All) {
+            pos_ = p + 1;
+            return {TPascalTokenKind::Symbol, text_.substr(p, 1)};
+        }
+        ++p;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ struct TPascalToken {
     bool Escaped = false;
 };
 
+/// Which tokens TPascalTokenizer::Next returns besides the end of the text: all of them, or
+/// only directives and the identifiers (not escaped with &) whose length is a bit of
+/// `WordLengths`. A reader that waits for a few keywords passes over the rest unreturned.
+struct TTokenFilter {
+    bool All = true;
+    std::uint32_t WordLengths = 0;
+};
+
 /// Splits Pascal source into tokens, skipping blanks and comments ({ }, (* *), //). A comment
 /// or string left open ends at the end of the text; a string also ends at the end of its line,
 /// as the compiler reads it. Never throws, never allocates.
@@ -37,7 +46,8 @@ public:
 
     /// The next token. With `nestedComments`, braces inside a { } comment and (* inside a (* *)
     /// comment open a further level that must be closed too (Free Pascal's FPC and OBJFPC modes).
-    TPascalToken Next(bool nestedComments = false);
+    /// Tokens the filter does not take are passed over.
+    TPascalToken Next(bool nestedComments = false, TTokenFilter filter = {});
     /// The offset of the next unread byte.
     std::size_t Position() const { return pos_; }
 

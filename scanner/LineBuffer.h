@@ -8,7 +8,7 @@
 
 /// The lines of the file loaded last, with at most one selected line: the scanner's read
 /// cursor, shown by the window's current-file list. A file loaded as bytes is split into views
-/// of its lines at once; lines as strings are made only when asked for.
+/// of its lines, and lines as strings made, only when asked for.
 class TLineBuffer {
 public:
     TLineBuffer() = default;
@@ -29,6 +29,7 @@ public:
         linesMade_ = true;
         text_ = std::move(text);
         views_.assign(lines_.begin(), lines_.end());
+        viewsMade_ = true;
         Selected = -1;
         ++Loads;
     }
@@ -40,14 +41,22 @@ public:
         RecycleLines(std::move(lines_));
         linesMade_ = false;
         text_.swap(text);
-        SplitLineViews(text_, views_);
+        viewsMade_ = false;
+        count_ = -1;
         Selected = -1;
         ++Loads;
     }
     /// The bytes loaded last, empty when lines were loaded without them.
     const std::string& Text() const { return text_; }
     /// The lines, each a view of its bytes.
-    const std::vector<std::string_view>& LineViews() const { return views_; }
+    const std::vector<std::string_view>& LineViews() const
+    {
+        if (!viewsMade_) {
+            SplitLineViews(text_, views_);
+            viewsMade_ = true;
+        }
+        return views_;
+    }
     /// The lines as strings.
     const TLines& Lines() const
     {
@@ -57,11 +66,20 @@ public:
         }
         return lines_;
     }
-    long Count() const { return static_cast<long>(views_.size()); }
+    long Count() const
+    {
+        if (viewsMade_)
+            return static_cast<long>(views_.size());
+        if (count_ < 0)
+            count_ = static_cast<long>(CountLines(text_));
+        return count_;
+    }
 
 private:
     std::string text_;
-    std::vector<std::string_view> views_;
+    mutable std::vector<std::string_view> views_;
+    mutable bool viewsMade_ = true;
+    mutable long count_ = -1;
     mutable TLines lines_;
     mutable bool linesMade_ = true;
 };

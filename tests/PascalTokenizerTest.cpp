@@ -8,12 +8,12 @@ namespace {
 
 /// The tokens of `text`, one a line: "I uses", "I &Type" (escaped), "S it''s", "N 12", "P ;",
 /// "D IFDEF X".
-std::string Tokens(std::string_view text, bool nested = false)
+std::string Tokens(std::string_view text, bool nested = false, TTokenFilter filter = {})
 {
     TPascalTokenizer tokens(text);
     std::string out;
     for (;;) {
-        const TPascalToken t = tokens.Next(nested);
+        const TPascalToken t = tokens.Next(nested, filter);
         switch (t.Kind) {
         case TPascalTokenKind::End: return out;
         case TPascalTokenKind::Identifier: out += t.Escaped ? "I &" : "I "; break;
@@ -95,4 +95,31 @@ TEST(PascalTokenizerTest, SameKeywordIgnoresLetterCaseOnly)
     EXPECT_FALSE(SameKeyword("use", "USES"));
     EXPECT_FALSE(SameKeyword("usesx", "USES"));
     EXPECT_FALSE(SameKeyword("u_es", "USES"));
+}
+
+TEST(PascalTokenizerTest, AFilterPassesOverTheTokensItDoesNotTake)
+{
+    // Whatever the filter leaves out, the tokens it takes are those of the whole list.
+    const char* const texts[] = {
+        "unit A; interface uses B, C; implementation {$IFDEF X} uses D; {$ENDIF} end.",
+        "x := 'uses {$I no.inc}'; y := $FF + &17 + &uses + 1.5e3; {uses} (* class *) // class\nclass(TForm)",
+        "a''b 'open\n{$DEFINE Z}(*$I y*)#13 Einheit\xC3\xA4 uses",
+        "{ { } uses } implementation (* (* *) class *) contains",
+    };
+    const TTokenFilter filters[] = {{false, 0}, {false, 1u << 4}, {false, 1u << 4 | 1u << 5 | 1u << 14}, {false, ~0u}};
+    for (const char* text : texts)
+        for (bool nested : {false, true})
+            for (const TTokenFilter& filter : filters) {
+                SCOPED_TRACE(std::string(text) + (nested ? ", nested" : "") + ", lengths " + std::to_string(filter.WordLengths));
+                std::string expected;
+                const std::string all = Tokens(text, nested);
+                for (std::size_t at = 0, end; at < all.size(); at = end + 1) {
+                    end = all.find('\n', at);
+                    const std::string line = all.substr(at, end - at);
+                    const std::size_t length = line.size() - 2;
+                    if (line[0] == 'D' || (line.rfind("I &", 0) != 0 && line[0] == 'I' && length < 32 && (filter.WordLengths >> length & 1)))
+                        expected += line + '\n';
+                }
+                EXPECT_EQ(Tokens(text, nested, filter), expected);
+            }
 }

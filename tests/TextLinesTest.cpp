@@ -72,6 +72,7 @@ TEST(TextLinesTest, SplitsLongTextsAsAByteByByteReadingWould)
         SCOPED_TRACE(testing::PrintToString(text));
         TLines lines = SplitLines(text);
         ASSERT_EQ(lines, reference(text));
+        EXPECT_EQ(CountLines(text), lines.size());
         // The next split refills these lines' strings, longer or shorter.
         RecycleLines(std::move(lines));
         EXPECT_TRUE(lines.empty());
@@ -181,6 +182,7 @@ TEST(TextLinesTest, ALineBufferOfBytesSplitsThemAsSplitLinesDoes)
     std::string next = "x";
     const std::uint64_t loads = buffer.Loads;
     buffer.SwapInText(next);
+    EXPECT_EQ(buffer.Count(), 1); // counted before the lines are split
     EXPECT_EQ(next.substr(0, 7), "unit A;");
     EXPECT_EQ(buffer.Lines(), TLines{"x"});
     EXPECT_EQ(buffer.Selected, -1);
