@@ -236,10 +236,11 @@ private:
     mutable TLast last_;
 };
 
-/// A map from strings to values for lookups on a hot path: the keys lie one after another in
-/// one buffer and the values in large blocks, so a table of many thousand names stays small
-/// enough for the processor's caches. Values are value-initialized when added; a value's
-/// address stays valid until Clear. Entries are never erased one by one.
+/// A map from strings to values for lookups on a hot path: a short key lies inside its entry,
+/// beside its value, a longer one in one buffer with the others, and the entries lie in large
+/// blocks, so a lookup reads one entry and a table of many thousand names stays small enough
+/// for the processor's caches. Values are value-initialized when added; a value's address stays
+/// valid until Clear. Entries are never erased one by one.
 template <class TValue, class TTraits = TExactText>
 class TCompactTable {
 public:
@@ -249,16 +250,22 @@ public:
         const std::uint64_t hash = TTraits::Hash(key);
         const std::uint32_t found = slots_.Find(hash, [&](std::uint32_t n) {
             const TEntry& e = At(n);
-            return e.length == key.size() && TTraits::Equal(std::string_view(keys_).substr(e.offset, e.length), key);
+            return e.length == key.size() && TTraits::Equal(KeyOf(e), key);
         });
         if (found != THashSlots::npos)
             return {&At(found).value, false};
         if (count_ % kBlock == 0)
             blocks_.push_back(std::make_unique<TEntry[]>(kBlock));
         TEntry& e = At(count_);
-        e.offset = keys_.size();
-        e.length = key.size();
-        keys_.append(key);
+        e.length = static_cast<std::uint32_t>(key.size());
+        if (key.size() <= kInline) {
+            std::memcpy(e.key, key.data(), key.size());
+        } else {
+            // A long key's place in the buffer stands where a short key would.
+            const std::size_t offset = keys_.size();
+            std::memcpy(e.key, &offset, sizeof offset);
+            keys_.append(key);
+        }
         slots_.Insert(hash, static_cast<std::uint32_t>(count_++));
         return {&e.value, true};
     }
@@ -272,12 +279,23 @@ public:
     }
 
 private:
+    // With the length, a short key fills the entry's first 32 bytes.
+    static constexpr std::size_t kInline = 28;
     struct TEntry {
-        std::size_t offset = 0, length = 0;
+        std::uint32_t length = 0;
+        char key[kInline] = {};
         TValue value{};
     };
     static constexpr std::size_t kBlock = 1024;
     TEntry& At(std::size_t n) const { return blocks_[n / kBlock][n % kBlock]; }
+    std::string_view KeyOf(const TEntry& e) const
+    {
+        if (e.length <= kInline)
+            return std::string_view(e.key, e.length);
+        std::size_t offset;
+        std::memcpy(&offset, e.key, sizeof offset);
+        return std::string_view(keys_).substr(offset, e.length);
+    }
 
     THashSlots slots_;
     std::vector<std::unique_ptr<TEntry[]>> blocks_;

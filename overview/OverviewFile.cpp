@@ -10,7 +10,7 @@ void WriteOverview(const TUnitTree& tree, const std::function<void(std::string_v
         for (; level > tabs.size(); level -= tabs.size())
             sink(tabs);
         sink(std::string_view(tabs).substr(0, level));
-        sink(node->Text());
+        sink(tree.TextOf(node));
         sink("\r\n");
     });
 }

@@ -605,11 +605,11 @@ void TScanner::ScanPendingNodes()
     // another node current: only the last of them is made current, when the walk ends.
     TTreeNode* passed = nullptr;
     for (TTreeNode* node = Tree.First(); node; node = Tree.Next(node)) {
-        TUnitTree::TTextEntry* entry = node->TextEntry();
-        if (!entry->second.pending) {
+        if (!node->Pending()) {
             passed = node;
             continue;
         }
+        TUnitTree::TTextEntry* entry = node->TextEntry();
         TUnitTree::TTextEntry* unmarked = Tree.Unmarked(entry);
         // A text with no blanks around it answers from its entries, without a lookup.
         const bool plain = entry->second.unmarkedPlain && (!pascalBuild_ || entry->second.unit);

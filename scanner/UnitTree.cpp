@@ -134,6 +134,10 @@ TUnitTree& TUnitTree::operator=(TUnitTree&& other) noexcept
     nodes_ = std::move(other.nodes_);
     top_ = std::move(other.top_);
     texts_ = std::move(other.texts_);
+    textBytes_ = std::move(other.textBytes_);
+    textStarts_ = std::move(other.textStarts_);
+    other.textBytes_.clear();
+    other.textStarts_.assign(1, 0);
     units_ = std::move(other.units_);
     indexUnits_ = other.indexUnits_;
     listener_ = other.listener_;
@@ -149,6 +153,9 @@ unit_tree_detail::TTextPool::value_type* TUnitTree::Pooled(std::string&& text)
     if (it == texts_.end()) {
         it = texts_.emplace(std::move(text), unit_tree_detail::TTextCount{}).first;
         it->second.pending = !it->first.empty() && it->first.back() == '*';
+        it->second.index = static_cast<std::uint32_t>(texts_.size() - 1);
+        textBytes_ += it->first;
+        textStarts_.push_back(textBytes_.size());
         if (indexUnits_)
             it->second.unit = UnitEntry(UnitNameOf(it->first));
     }
@@ -186,6 +193,8 @@ TTreeNode* TUnitTree::AddChild(TTreeNode* parent, TTextEntry* text, int icon, bo
         listener_->BeforeAppend(parent, siblings.size());
     TTreeNode& node = nodes_.emplace_back();
     node.text_ = text;
+    node.pending_ = text->second.pending;
+    node.textIndex_ = text->second.index;
     node.parent_ = parent;
     node.Icon = icon;
     node.repeatCopy_ = repeatCopy;
@@ -211,6 +220,8 @@ void TUnitTree::SetText(TTreeNode* node, TTextEntry* text)
         return;
     Count(node, -1);
     node->text_ = text;
+    node->pending_ = text->second.pending;
+    node->textIndex_ = text->second.index;
     Count(node, +1);
     if (listener_)
         listener_->TextChanged(node);
@@ -222,6 +233,8 @@ void TUnitTree::Clear()
     top_.clear();
     nodes_.clear();
     texts_.clear();
+    textBytes_.clear();
+    textStarts_.assign(1, 0);
     units_.clear();
 }
 

@@ -31,6 +31,8 @@ struct TTextCount {
     std::pair<const std::string, TTextCount>* unmarked = nullptr;
     /// Set with unmarked: the text without its mark has no blanks around it and no mark of its own.
     bool unmarkedPlain = false;
+    /// The text's number in the tree's copy of every text, one after another.
+    std::uint32_t index = 0;
 };
 /// Every text a node of the tree has carried; nodes point into it, so equal texts are stored once.
 using TTextPool = TStringTable<TTextCount>;
@@ -70,6 +72,8 @@ public:
     bool IsRepeatCopy() const { return repeatCopy_; }
     /// 0-based number of the node in the order nodes were added: a dense index for tables.
     std::uint32_t Serial() const { return serial_; }
+    /// The text ends with the pending mark, known without reading the text.
+    bool Pending() const { return pending_; }
 
     /// Image number in the icon list (0 arrow, 1 project, 3 form, 4 interface, 5 implementation).
     int Icon = 0;
@@ -84,6 +88,9 @@ private:
     std::uint32_t index_ = 0;
     std::uint32_t serial_ = 0;
     bool repeatCopy_ = false;
+    bool pending_ = false;
+    /// The number of the text (TTextCount::index), for walks that only read texts.
+    std::uint32_t textIndex_ = 0;
 };
 
 /// Told about changes of a tree, so a view can follow them row by row.
@@ -134,6 +141,14 @@ public:
     const std::vector<TTreeNode*>& TopLevel() const { return top_; }
     std::size_t Count() const { return nodes_.size(); }
     bool Empty() const { return nodes_.empty(); }
+
+    /// A node's text as Text() gives it, read from one buffer holding every text: a walk over
+    /// many nodes reads the texts without visiting their entries.
+    std::string_view TextOf(const TTreeNode* node) const
+    {
+        const std::size_t i = node->textIndex_;
+        return std::string_view(textBytes_).substr(textStarts_[i], textStarts_[i + 1] - textStarts_[i]);
+    }
 
     /// The first node in tree order, or null.
     TTreeNode* First() const { return top_.empty() ? nullptr : top_.front(); }
@@ -201,6 +216,10 @@ private:
     std::deque<TTreeNode> nodes_;
     std::vector<TTreeNode*> top_;
     unit_tree_detail::TTextPool texts_;
+    /// Every text of texts_, in its order, one after another; text i spans textStarts_[i] to
+    /// textStarts_[i + 1].
+    std::string textBytes_;
+    std::vector<std::size_t> textStarts_{0};
     unit_tree_detail::TUnitPool units_;
     bool indexUnits_ = false;
     ITreeListener* listener_ = nullptr;

@@ -90,23 +90,26 @@ TEST(HashTableTest, ACompactTableKeepsOneStableValueAKey)
     TCompactTable<int> exact;
     TCompactTable<int, TFoldedText> folded;
     std::vector<int*> values;
-    // Enough keys for many growths of the slots and several blocks of values.
+    // Enough keys for many growths of the slots and several blocks of values; keys short enough
+    // to lie inside their entries and longer ones.
+    auto key = [](int i) { return "Unit" + std::to_string(i) + std::string(i % 40, '_') + ".pas"; };
     for (int i = 0; i < 5000; ++i) {
-        auto [value, added] = exact.Emplace("Unit" + std::to_string(i) + ".pas");
+        auto [value, added] = exact.Emplace(key(i));
         ASSERT_TRUE(added);
         *value = i;
         values.push_back(value);
     }
     for (int i = 0; i < 5000; ++i) {
-        auto [value, added] = exact.Emplace("Unit" + std::to_string(i) + ".pas");
+        auto [value, added] = exact.Emplace(key(i));
         EXPECT_FALSE(added);
         EXPECT_EQ(value, values[i]);
         EXPECT_EQ(*value, i);
     }
     EXPECT_TRUE(exact.Emplace("unit0.pas").second); // letter case counts
+    EXPECT_TRUE(exact.Emplace(key(39).substr(1)).second);
     EXPECT_TRUE(exact.Emplace("").second);
     EXPECT_FALSE(exact.Emplace("").second);
-    EXPECT_EQ(exact.size(), 5002u);
+    EXPECT_EQ(exact.size(), 5003u);
 
     *folded.Emplace("Forms").first = 7;
     EXPECT_EQ(*folded.Emplace("FORMS").first, 7);

@@ -64,6 +64,11 @@ TEST(UnitTreeTest, TextLookupsAgreeWithAWalkAfterEveryChange)
         default:
             break;
         }
+        // The copies of every text the walks read agree with the nodes' own.
+        for (const TTreeNode* n = tree.First(); n; n = tree.Next(n)) {
+            ASSERT_EQ(tree.TextOf(n), n->Text());
+            ASSERT_EQ(n->Pending(), !n->Text().empty() && n->Text().back() == '*') << n->Text();
+        }
         for (const std::string& probe : {text, texts[random() % texts.size()]}) {
             const TWalked w = Walk(tree, probe);
             for (int again = 0; again < 2; ++again) {
