@@ -72,18 +72,20 @@ std::size_t CountLines(std::string_view text)
     const char* const end = p + text.size();
     std::size_t ends = 0;
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-        unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-        if (crs != 0) {
-            // The byte after each CR: within the block, or the first of the next.
-            const unsigned lfAfter = (lfs >> 1) | (p + 16 < end && p[16] == '\n' ? 1u << 15 : 0u);
-            crs &= ~lfAfter;
+    // Sixteen bytes at a time, each with the byte after it: every line end adds one to its
+    // byte's count, and the counts are summed before any can pass 255.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (end - p > 16) {
+        __m128i counts = zero;
+        for (int round = 0; round < 255 && end - p > 16; ++round, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i lineEnds =
+                _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr)));
+            counts = _mm_sub_epi8(counts, lineEnds);
         }
-        ends += static_cast<std::size_t>(__builtin_popcount(lfs) + __builtin_popcount(crs));
-        p += 16;
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        ends += static_cast<std::size_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
 #endif
     for (; p < end; ++p)

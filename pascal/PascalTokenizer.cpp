@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,6 +32,49 @@ constexpr std::array<unsigned char, 256> Classes = MakeClasses();
 
 inline unsigned char ClassOf(char c) { return Classes[static_cast<unsigned char>(c)]; }
 
+// Words and runs of blanks are measured sixteen bytes at a time where sixteen bytes are left:
+// a byte-by-byte loop mispredicts its end at nearly every token.
+
+/// The first place from `p` on that holds no word byte, or `size`.
+inline std::size_t WordEnd(const char* text, std::size_t p, std::size_t size)
+{
+#if defined(__SSE2__)
+    for (; p + 16 <= size; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+        const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+        const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+        // Bytes from 0x80 up have their top bit set.
+        const unsigned word = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)) |
+                                                    _mm_movemask_epi8(v));
+        if (word != 0xFFFFu)
+            return p + static_cast<std::size_t>(__builtin_ctz(~word & 0xFFFFu));
+    }
+#endif
+    while (p < size && (ClassOf(text[p]) & Word))
+        ++p;
+    return p;
+}
+
+/// The first place from `p` on that holds no blank, or `size`.
+inline std::size_t BlankEnd(const char* text, std::size_t p, std::size_t size)
+{
+#if defined(__SSE2__)
+    for (; p + 16 <= size; p += 16) {
+        // A blank is a byte from 1 to 32: one less, it is below 32.
+        const __m128i less = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p)), _mm_set1_epi8(1));
+        const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(31)), less);
+        const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(blank));
+        if (blanks != 0xFFFFu)
+            return p + static_cast<std::size_t>(__builtin_ctz(~blanks & 0xFFFFu));
+    }
+#endif
+    while (p < size && ClassOf(text[p]) == Blank)
+        ++p;
+    return p;
+}
+
 } // namespace
 
 TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
@@ -37,8 +83,7 @@ TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
     const std::size_t size = text_.size();
     std::size_t p = pos_;
     for (;;) {
-        while (p < size && ClassOf(begin[p]) == Blank)
-            ++p;
+        p = BlankEnd(begin, p, size);
         if (p >= size) {
             pos_ = size;
             return {};
@@ -103,9 +148,7 @@ TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
         }
         const unsigned char cls = ClassOf(c);
         if (cls & Word) {
-            std::size_t q = p + 1;
-            while (q < size && (ClassOf(begin[q]) & Word))
-                ++q;
+            const std::size_t q = WordEnd(begin, p + 1, size);
             const std::size_t length = q - p;
             if (filter.All || (!(cls & Digit) && length < 32 && (filter.WordLengths >> length & 1))) {
                 pos_ = q;
@@ -117,9 +160,7 @@ TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
         if ((c == '$' || c == '%' || c == '&') && p + 1 < size && (ClassOf(begin[p + 1]) & Word)) {
             // &Name escapes an identifier; & followed by digits is an octal number.
             const bool escaped = c == '&' && ClassOf(begin[p + 1]) == Word;
-            std::size_t q = p + 1;
-            while (q < size && (ClassOf(begin[q]) & Word))
-                ++q;
+            const std::size_t q = WordEnd(begin, p + 1, size);
             if (filter.All) {
                 pos_ = q;
                 if (escaped)

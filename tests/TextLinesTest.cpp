@@ -77,6 +77,9 @@ TEST(TextLinesTest, SplitsLongTextsAsAByteByByteReadingWould)
         RecycleLines(std::move(lines));
         EXPECT_TRUE(lines.empty());
     }
+    // More line ends than one byte of a counter holds, at every place of a block.
+    const std::string ends = std::string(5000, '\n') + std::string(5000, '\r') + "\r\nx";
+    EXPECT_EQ(CountLines(ends), SplitLines(ends).size());
 }
 
 TEST(TextLinesTest, JoinPutsCrLfAfterEveryLine)
