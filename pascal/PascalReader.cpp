@@ -181,10 +181,12 @@ private:
     TTokenFilter Wanted() const
     {
         if (!Active())
-            return {false, 0};
+            return {false, 0, {}};
         if (state_ != Body || form_ != 0 || first_)
             return {};
-        return {false, 1u << 4 | 1u << 5 | (package_ ? 1u << 8 : 0) | (implementation_ ? 0 : 1u << 14)};
+        // USES, CLASS, CONTAINS, IMPLEMENTATION.
+        return {false, 1u << 4 | 1u << 5 | (package_ ? 1u << 8 : 0) | (implementation_ ? 0 : 1u << 14),
+                implementation_ ? "uc" : "uci"};
     }
 
     static bool IsSymbol(const TPascalToken& t, char c)

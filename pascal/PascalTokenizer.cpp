@@ -75,6 +75,81 @@ inline std::size_t BlankEnd(const char* text, std::size_t p, std::size_t size)
     return p;
 }
 
+/// True when the word at `p` of a filtered scan may be taken: not part of a longer word or
+/// number, not escaped, and its first letter one of `letters`.
+inline bool WordStartTaken(const char* text, std::size_t p, std::string_view letters)
+{
+    const char c = static_cast<char>(text[p] | 0x20);
+    if (c < 'a' || c > 'z' || letters.find(c) == std::string_view::npos)
+        return false;
+    if (p == 0)
+        return true;
+    const char before = text[p - 1];
+    return !(ClassOf(before) & Word) && before != '&' && before != '$' && before != '%';
+}
+
+/// True when a filtered scan must stop at `p`: a comment, a directive, a string, or a word
+/// WordStartTaken takes.
+inline bool Candidate(const char* text, std::size_t p, std::size_t size, std::string_view letters)
+{
+    switch (text[p]) {
+    case '{': case '\'': return true;
+    case '(': return p + 1 < size && text[p + 1] == '*';
+    case '/': return p + 1 < size && text[p + 1] == '/';
+    default: return WordStartTaken(text, p, letters);
+    }
+}
+
+/// The first place from `p` on where a filtered scan must stop, or `size`. What it passes over
+/// (blanks, symbols, numbers, other words) could only have been tokens the filter drops.
+inline std::size_t NextCandidate(const char* text, std::size_t p, std::size_t size, std::string_view letters)
+{
+    if (p == 0 && size > 0) {
+        if (Candidate(text, 0, size, letters))
+            return 0;
+        p = 1;
+    }
+#if defined(__SSE2__)
+    if (letters.size() <= 4) {
+        // Each block is read with the byte before it and the byte after it.
+        __m128i first[4];
+        for (std::size_t i = 0; i < 4; ++i)
+            first[i] = _mm_set1_epi8(i < letters.size() ? letters[i] : 0);
+        auto wordBytes = [](__m128i v) {
+            const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+            const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+            const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+            const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());
+            return _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(high, _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
+        };
+        for (; p + 17 <= size; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - 1));
+            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
+            const __m128i opens = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))),
+                _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')), _mm_cmpeq_epi8(after, _mm_set1_epi8('*'))),
+                             _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(after, _mm_set1_epi8('/')))));
+            const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+            __m128i letter = _mm_setzero_si128();
+            for (std::size_t i = 0; i < letters.size(); ++i)
+                letter = _mm_or_si128(letter, _mm_cmpeq_epi8(lower, first[i]));
+            // The letter starts a word of its own: no word byte, & (an escape), $ or % (a
+            // number) before it.
+            const __m128i joined = _mm_or_si128(
+                _mm_or_si128(wordBytes(before), _mm_cmpeq_epi8(before, _mm_set1_epi8('&'))),
+                _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('$')), _mm_cmpeq_epi8(before, _mm_set1_epi8('%'))));
+            const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(opens, _mm_andnot_si128(joined, letter))));
+            if (stops != 0)
+                return p + static_cast<std::size_t>(__builtin_ctz(stops));
+        }
+    }
+#endif
+    while (p < size && !Candidate(text, p, size, letters))
+        ++p;
+    return p;
+}
+
 } // namespace
 
 TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
@@ -83,7 +158,7 @@ TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
     const std::size_t size = text_.size();
     std::size_t p = pos_;
     for (;;) {
-        p = BlankEnd(begin, p, size);
+        p = filter.All ? BlankEnd(begin, p, size) : NextCandidate(begin, p, size, filter.FirstLetters);
         if (p >= size) {
             pos_ = size;
             return {};
@@ -150,7 +225,8 @@ TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
         if (cls & Word) {
             const std::size_t q = WordEnd(begin, p + 1, size);
             const std::size_t length = q - p;
-            if (filter.All || (!(cls & Digit) && length < 32 && (filter.WordLengths >> length & 1))) {
+            if (filter.All || (!(cls & Digit) && length < 32 && (filter.WordLengths >> length & 1) &&
+                               WordStartTaken(begin, p, filter.FirstLetters))) {
                 pos_ = q;
                 return {cls & Digit ? TPascalTokenKind::Number : TPascalTokenKind::Identifier, text_.substr(p, length)};
             }

@@ -30,10 +30,12 @@ struct TPascalToken {
 
 /// Which tokens TPascalTokenizer::Next returns besides the end of the text: all of them, or
 /// only directives and the identifiers (not escaped with &) whose length is a bit of
-/// `WordLengths`. A reader that waits for a few keywords passes over the rest unreturned.
+/// `WordLengths` and whose first letter, in either case, is one of `FirstLetters` (lower case,
+/// four at most). A reader that waits for a few keywords passes over the rest unreturned.
 struct TTokenFilter {
     bool All = true;
     std::uint32_t WordLengths = 0;
+    std::string_view FirstLetters;
 };
 
 /// Splits Pascal source into tokens, skipping blanks and comments ({ }, (* *), //). A comment

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,27 +102,42 @@ TEST(PascalTokenizerTest, SameKeywordIgnoresLetterCaseOnly)
 
 TEST(PascalTokenizerTest, AFilterPassesOverTheTokensItDoesNotTake)
 {
-    // Whatever the filter leaves out, the tokens it takes are those of the whole list.
-    const char* const texts[] = {
+    // Whatever the filter leaves out, the tokens it takes are those of the whole list: on
+    // chosen texts and on random ones made of the pieces tokens are made of.
+    std::vector<std::string> texts = {
         "unit A; interface uses B, C; implementation {$IFDEF X} uses D; {$ENDIF} end.",
         "x := 'uses {$I no.inc}'; y := $FF + &17 + &uses + 1.5e3; {uses} (* class *) // class\nclass(TForm)",
         "a''b 'open\n{$DEFINE Z}(*$I y*)#13 Einheit\xC3\xA4 uses",
         "{ { } uses } implementation (* (* *) class *) contains",
+        "uses$uses%uses&uses#uses_uses 1uses \xC3uses x.uses (uses)/uses*uses",
     };
-    const TTokenFilter filters[] = {{false, 0}, {false, 1u << 4}, {false, 1u << 4 | 1u << 5 | 1u << 14}, {false, ~0u}};
-    for (const char* text : texts)
+    const char* const pieces[] = {"uses", "USES", "Class", "contains", "implementation", "cuba", "Item", "x", "_u",
+                                  " ", "  ", "\r\n", "\t", "{", "}", "{$", "(*", "*)", "(*$", "(", ")", "*", "/", "//",
+                                  "'", "''", "&", "$", "%", "#", "1", "\xC3", ";", ","};
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (std::size_t n = random() % 60; n > 0; --n)
+            text += pieces[random() % std::size(pieces)];
+        texts.push_back(text);
+    }
+    const TTokenFilter filters[] = {{false, 0, {}}, {false, 1u << 4, "u"}, {false, 1u << 4 | 1u << 5 | 1u << 14, "uci"},
+                                    {false, 1u << 5 | 1u << 8, "c"}, {false, ~0u, "abcd"}, {false, ~0u, "abcdxyz"}};
+    for (const std::string& text : texts)
         for (bool nested : {false, true})
             for (const TTokenFilter& filter : filters) {
-                SCOPED_TRACE(std::string(text) + (nested ? ", nested" : "") + ", lengths " + std::to_string(filter.WordLengths));
+                SCOPED_TRACE(testing::PrintToString(text) + (nested ? ", nested" : "") + ", letters " +
+                             std::string(filter.FirstLetters) + ", lengths " + std::to_string(filter.WordLengths));
                 std::string expected;
-                const std::string all = Tokens(text, nested);
-                for (std::size_t at = 0, end; at < all.size(); at = end + 1) {
-                    end = all.find('\n', at);
-                    const std::string line = all.substr(at, end - at);
-                    const std::size_t length = line.size() - 2;
-                    if (line[0] == 'D' || (line.rfind("I &", 0) != 0 && line[0] == 'I' && length < 32 && (filter.WordLengths >> length & 1)))
-                        expected += line + '\n';
+                TPascalTokenizer all(text);
+                for (TPascalToken t = all.Next(nested); t.Kind != TPascalTokenKind::End; t = all.Next(nested)) {
+                    const std::size_t length = t.Text.size();
+                    const bool word = t.Kind == TPascalTokenKind::Identifier && !t.Escaped && length < 32 &&
+                                      (filter.WordLengths >> length & 1) &&
+                                      filter.FirstLetters.find(static_cast<char>(t.Text[0] | 0x20)) != std::string_view::npos;
+                    if (t.Kind == TPascalTokenKind::Directive || word)
+                        expected += (word ? "I " : "D ") + std::string(t.Text) + '\n';
                 }
-                EXPECT_EQ(Tokens(text, nested, filter), expected);
+                ASSERT_EQ(Tokens(text, nested, filter), expected);
             }
 }
