@@ -64,6 +64,20 @@ void SplitLineViews(std::string_view text, std::vector<std::string_view>& lines)
         lines.emplace_back(start, static_cast<std::size_t>(end - start));
 }
 
+std::size_t FindLineEnd(std::string_view text, std::size_t from)
+{
+    if (from >= text.size())
+        return text.size();
+    return static_cast<std::size_t>(FindLineEnd(text.data() + from, text.data() + text.size()) - text.data());
+}
+
+std::size_t NextLineStart(std::string_view text, std::size_t end)
+{
+    if (end >= text.size())
+        return text.size();
+    return end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+}
+
 std::size_t CountLines(std::string_view text)
 {
     text = text.substr(0, text.find('\0'));
@@ -168,20 +182,24 @@ std::string ReadFileBytes(const std::string& name)
 
 void ReadFileBytes(const std::string& name, std::string& bytes)
 {
-    bytes.clear();
     Fd f;
     f.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode))
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        bytes.clear();
         throw CannotOpenFile(name);
-    // Read straight into the result, sized by the file; a file that grows meanwhile is read on.
-    bytes.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
+    }
+    // Read straight into the storage, sized by the file; only what it did not hold before is
+    // cleared first. A file that grows meanwhile is read on.
+    const std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    if (bytes.size() < expected)
+        bytes.resize(expected);
     std::size_t have = 0;
     char more[4096];
     for (;;) {
         // Once the expected bytes are in, the end is confirmed by a read into a small buffer.
-        const bool full = have == bytes.size();
-        ssize_t n = full ? ::read(f.fd, more, sizeof more) : ::read(f.fd, bytes.data() + have, bytes.size() - have);
+        const bool full = have >= expected;
+        ssize_t n = full ? ::read(f.fd, more, sizeof more) : ::read(f.fd, bytes.data() + have, expected - have);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -190,8 +208,10 @@ void ReadFileBytes(const std::string& name, std::string& bytes)
         }
         if (n == 0)
             break;
-        if (full)
+        if (full) {
+            bytes.resize(have);
             bytes.append(more, static_cast<std::size_t>(n));
+        }
         have += static_cast<std::size_t>(n);
     }
     bytes.resize(have);

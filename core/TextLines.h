@@ -17,6 +17,11 @@ void RecycleLines(TLines&& lines);
 std::vector<std::string_view> SplitLineViews(std::string_view text);
 /// As SplitLineViews, into `lines` (its storage reused).
 void SplitLineViews(std::string_view text, std::vector<std::string_view>& lines);
+/// Where the line holding `from` ends in `text`: its first CR or LF from `from` on, or the
+/// text's size.
+std::size_t FindLineEnd(std::string_view text, std::size_t from);
+/// Where the line after a line ending at `end` (FindLineEnd) starts: past its CR LF, CR or LF.
+std::size_t NextLineStart(std::string_view text, std::size_t end);
 /// The number of lines SplitLineViews finds in `text`, counted without splitting.
 std::size_t CountLines(std::string_view text);
 

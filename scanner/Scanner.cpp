@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -23,15 +25,39 @@ bool IsNameText(std::string_view text)
     return true;
 }
 
+/// True when `text` holds a byte that may open a comment: {, ( or /. Eight bytes at a time, the
+/// last eight overlapping those before, so that one loop ends the search.
+bool HasCommentMark(std::string_view text)
+{
+    if (text.size() < 8) {
+        bool mark = false;
+        for (char c : text)
+            mark |= c == '{' || c == '(' || c == '/';
+        return mark;
+    }
+    constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    // A zero byte of x ^ mark where the byte is the mark.
+    auto has = [](std::uint64_t x, unsigned char mark) {
+        const std::uint64_t y = x ^ (ones * mark);
+        return (y - ones) & ~y & high;
+    };
+    for (std::size_t i = 0;; i += 8) {
+        const std::size_t at = std::min(i, text.size() - 8);
+        std::uint64_t x;
+        std::memcpy(&x, text.data() + at, 8);
+        if (has(x, '{') | has(x, '(') | has(x, '/'))
+            return true;
+        if (at + 8 >= text.size())
+            return false;
+    }
+}
+
 } // namespace
 
 std::string_view NameWithoutComments(std::string_view name, std::string& buffer)
 {
     // Most names hold no comment: then the name is only trimmed.
-    bool plain = true;
-    for (char c : name)
-        plain = plain && c != '{' && c != '(' && c != '/';
-    if (plain)
+    if (!HasCommentMark(name))
         return TrimView(name);
     std::string& out = buffer;
     out.clear();
@@ -210,78 +236,75 @@ void TScanner::ScanCurrentFile()
     reader.ReadUses(*this);
 }
 
-namespace {
-
-/// Tells which lines of a file hold a needle (letter case ignored) by searching the file's
-/// bytes once, from one place it occurs to the next, in place of searching every line: asked
-/// about lines in the order they stand, it searches each byte at most once.
-class TNeedleLines {
-public:
-    TNeedleLines(std::string_view text, std::string_view upperNeedle)
-        : text_(text), needle_(upperNeedle), hit_(FindUpperCase(text, upperNeedle))
-    {
-    }
-    /// True when the line of `length` bytes at `start` holds the needle; `start` never goes back.
-    bool In(std::size_t start, std::size_t length)
-    {
-        if (hit_ != std::string_view::npos && hit_ < start)
-            hit_ = FindUpperCase(text_, needle_, start);
-        return hit_ != std::string_view::npos && hit_ + needle_.size() <= start + length;
-    }
-
-private:
-    std::string_view text_, needle_;
-    std::size_t hit_;
-};
-
-} // namespace
-
 void TScanner::ScanLines()
 {
-    const std::vector<std::string_view>& lines = CurrentFile.LineViews();
-    const std::size_t count = lines.size();
-    // The lines were split from the file's bytes: where each starts there follows from the
-    // lengths and line ends of those before it. Lines loaded without their bytes are searched
-    // one by one.
-    const std::string_view text = CurrentFile.Text();
-    TNeedleLines implementation(text, "IMPLEMENTATION"), form(text, "CLASS(TFORM)");
-    bool inText = !text.empty();
-    std::size_t lineIndex = 0, lineStart = 0; // where line `lineIndex` starts in `text`
-    std::size_t position = 0;
-    while (position < count) {
-        CurrentFile.Selected = static_cast<long>(position);
-        // A reference stays valid: nothing loads another file while one is scanned.
-        const std::string_view line = lines[position];
-        for (; inText && lineIndex < position; ++lineIndex) {
-            lineStart += lines[lineIndex].size();
-            const bool crLf = lineStart + 1 < text.size() && text[lineStart] == '\r' && text[lineStart + 1] == '\n';
-            lineStart += crLf ? 2 : 1;
-        }
-        inText = inText && lineStart + line.size() <= text.size();
-        if (inText ? implementation.In(lineStart, line.size()) : ContainsUpperCase(line, "IMPLEMENTATION"))
-            InInterfacePart = false;
-        std::size_t next = position + 1;
-        if (UsesKeywordPos(line) > 0)
-            next = ReadUsesClause(position);
-        if (inText ? form.In(lineStart, line.size()) : ContainsUpperCase(line, "CLASS(TFORM)"))
-            CurrentNode->Icon = 3;
-        position = next;
+    // The file's bytes are searched, not its lines one by one: for the next line that starts a
+    // clause, and for the first place each of the two words stands. A clause's lines after its
+    // first are read for names only; the words are looked for on every other line.
+    std::string joined;
+    std::string_view text = CurrentFile.Text();
+    if (text.empty() && CurrentFile.Count() > 0) {
+        // Lines loaded without their bytes are read as a file of those lines.
+        for (std::string_view line : CurrentFile.LineViews())
+            joined.append(line).append("\n");
+        text = joined;
+    } else {
+        text = text.substr(0, text.find('\0'));
     }
+    constexpr std::size_t npos = std::string_view::npos;
+    std::size_t implementation = InInterfacePart ? FindUpperCase(text, "IMPLEMENTATION") : npos;
+    std::size_t form = FindUpperCase(text, "CLASS(TFORM)");
+    std::size_t next = 0; // the start of the first line not read yet
+    for (;;) {
+        // The next line that starts a clause.
+        std::size_t clause = FindUpperCase(text, "USES", next);
+        while (clause != npos && !((clause == 0 || text[clause - 1] == '\n' || text[clause - 1] == '\r') &&
+                                   UsesKeywordPos(text.substr(clause, FindLineEnd(text, clause) - clause)) > 0))
+            clause = FindUpperCase(text, "USES", clause + 1);
+        const std::size_t firstLineEnd = clause == npos ? text.size() : FindLineEnd(text, clause);
+        // The words on the lines before it and on its first line: the implementation counts
+        // before the clause's names, the form after them.
+        if (implementation < firstLineEnd) {
+            InInterfacePart = false;
+            implementation = npos;
+        }
+        const bool formHere = form < firstLineEnd;
+        if (clause == npos) {
+            if (formHere)
+                MarkForm();
+            break;
+        }
+        next = ReadUsesClause(text, clause);
+        if (formHere) {
+            MarkForm();
+            form = npos;
+        }
+        // The words on the clause's other lines do not count.
+        if (implementation != npos && implementation < next)
+            implementation = FindUpperCase(text, "IMPLEMENTATION", next);
+        if (form != npos && form < next)
+            form = FindUpperCase(text, "CLASS(TFORM)", next);
+    }
+    CurrentFile.Selected = CurrentFile.Count() - 1;
 }
 
-std::size_t TScanner::ReadUsesClause(std::size_t position)
+void TScanner::MarkForm()
 {
-    const std::vector<std::string_view>& lines = CurrentFile.LineViews();
-    const std::size_t count = lines.size();
+    if (CurrentNode)
+        CurrentNode->Icon = 3;
+}
+
+std::size_t TScanner::ReadUsesClause(std::string_view text, std::size_t start)
+{
     for (;;) {
-        CurrentFile.Selected = static_cast<long>(position);
-        const std::string_view text = lines[position];
-        bool hasSemicolon = Contains(text, ";");
-        if (hasSemicolon || Contains(text, ","))
-            ParseUsesLine(text);
-        ++position;
-        if (hasSemicolon || position >= count)
-            return position;
+        const std::size_t end = FindLineEnd(text, start);
+        const std::string_view line = text.substr(start, end - start);
+        const bool hasSemicolon = line.find(';') != std::string_view::npos;
+        if (hasSemicolon || line.find(',') != std::string_view::npos)
+            ParseUsesLine(line);
+        start = NextLineStart(text, end);
+        if (hasSemicolon || start >= text.size())
+            return start;
     }
 }
 

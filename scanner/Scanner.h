@@ -141,17 +141,19 @@ public:
     /// CurrentNode: by the line rules (ScanLines), or as Pascal tokens after a build with
     /// PascalSyntax on.
     void ScanCurrentFile();
-    /// The line rules: scans the lines of CurrentFile from the top, each line once.
+    /// The line rules: reads CurrentFile from the top; the selection ends on its last line.
     void ScanLines();
     /// Moves the selection one line down and returns the new index, or returns -1 at the end.
     long SelectNextLine();
     /// 1 when `line` starts a uses clause ("uses " in column 1, or the four letters alone,
     /// any letter case), otherwise -1.
     static long UsesKeywordPos(std::string_view line);
-    /// Reads the uses clause starting at line `position` (0-based); returns the position after
-    /// the clause's last line. A clause ends at the first line holding a semicolon, or at the
-    /// end of the file.
-    std::size_t ReadUsesClause(std::size_t position);
+    /// Reads the uses clause whose first line starts at byte `start` of `text`; returns where
+    /// the line after the clause's last line starts. A clause ends at the first line holding a
+    /// semicolon, or at the end of the text.
+    std::size_t ReadUsesClause(std::string_view text, std::size_t start);
+    /// Gives CurrentNode the form icon: its file declares a form.
+    void MarkForm();
     /// Hands the unit names of one line of a clause to the Add*Unit operations.
     void ParseUsesLine(std::string_view line);
     void AddFileUnit(std::string_view name);

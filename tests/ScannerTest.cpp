@@ -1,10 +1,14 @@
 #include "core/Errors.h"
+#include "core/Strings.h"
+#include "core/TextLines.h"
 #include "overview/OverviewFile.h"
 #include "scanner/Scanner.h"
 #include "ScanFixture.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -87,6 +91,8 @@ TEST(ScannerTest, ParseUsesLineSplitsAtQuotesCommasAndSemicolons)
         {"conditional directives around names", "  {$IFDEF DEBUG} Log, {$ENDIF} Data (* db *);", true,
          "F [1]\n\tLog.pas* [4]\n\tData.pas* [4]\n"},
         {"scoped unit names", "  System.SysUtils, Vcl.Forms;", true, "F [1]\n\tSystem.SysUtils.pas* [4]\n\tVcl.Forms.pas* [4]\n"},
+        {"comments far into long names", "  LongUnitName1 {x}, LongUnitName2 (* y *), LongUnitName3 // z", true,
+         "F [1]\n\tLongUnitName1.pas* [4]\n\tLongUnitName2.pas* [4]\n\tLongUnitName3.pas* [4]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +143,53 @@ TEST(ScannerTest, ScanReadsEachLineOnceAndTheLineAfterAClause)
             Fixture g;
             EXPECT_EQ(g.ScanBytes(WithLineEnds(c.text, lineEnd)), c.expected);
         }
+    }
+}
+
+TEST(ScannerTest, AFileReadAsBytesGivesWhatReadingItLineByLineGives)
+{
+    // The rules applied one line at a time, as they read: a word on a line, then a clause
+    // starting there, then the form on that same line; a clause's other lines only give names.
+    auto lineByLine = [](TScanner& s, const std::string& bytes) {
+        const TLines lines = SplitLines(bytes);
+        for (std::size_t position = 0; position < lines.size();) {
+            const std::string& line = lines[position];
+            if (ContainsUpperCase(line, "IMPLEMENTATION"))
+                s.InInterfacePart = false;
+            std::size_t next = position + 1;
+            if (TScanner::UsesKeywordPos(line) > 0)
+                for (next = position;;) {
+                    const bool semicolon = Contains(lines[next], ";");
+                    if (semicolon || Contains(lines[next], ","))
+                        s.ParseUsesLine(lines[next]);
+                    if (++next >= lines.size() || semicolon)
+                        break;
+                }
+            if (ContainsUpperCase(line, "CLASS(TFORM)"))
+                s.MarkForm();
+            position = next;
+        }
+    };
+    const char* const pieces[] = {"uses ", "USES", "Uses\t", " uses ", "xuses ", "implementation", "IMPLEMENTATION",
+                                  "class(TForm)", "Class(tform)", "A", "B.pas", "'c.pas'", ";", ",", " ", "{;}",
+                                  "\r\n", "\n", "\r", "\n\r", "(NUL)"};
+    std::mt19937 random(3);
+    for (int round = 0; round < 500; ++round) {
+        std::string bytes;
+        for (std::size_t n = random() % 80; n > 0; --n) {
+            const std::size_t piece = random() % std::size(pieces);
+            // Now and then a NUL, which ends what is read.
+            bytes += piece + 1 == std::size(pieces) ? (random() % 8 == 0 ? std::string(1, '\0') : "x") : pieces[piece];
+        }
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        Fixture read, reference;
+        const std::string tree = read.ScanBytes(bytes);
+        reference.scanner.Tree.Clear();
+        reference.scanner.ProjectFileName = "F";
+        reference.scanner.AddProjectRoot();
+        lineByLine(reference.scanner, bytes);
+        ASSERT_EQ(tree, TreeText(reference.scanner.Tree));
+        ASSERT_EQ(read.scanner.CurrentFile.Selected, static_cast<long>(SplitLines(bytes).size()) - 1);
     }
 }
 

@@ -88,6 +88,22 @@ TEST(TextLinesTest, JoinPutsCrLfAfterEveryLine)
     EXPECT_EQ(JoinLinesCrLf({}), "");
 }
 
+TEST(TextLinesTest, OneBufferReadsFilesOfEverySizeInTurn)
+{
+    TTempDir dir;
+    std::string bytes = "left from before";
+    for (std::size_t size : {5000u, 10u, 7000u, 0u, 3u, 7000u}) {
+        std::string content(size, 'x');
+        for (std::size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>('a' + (i * 7 + size) % 26);
+        dir.Write("f.pas", content);
+        ReadFileBytes(dir / "f.pas", bytes);
+        EXPECT_EQ(bytes, content) << size;
+    }
+    EXPECT_THROW(ReadFileBytes(dir / "missing.pas", bytes), TQmError);
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST(TextLinesTest, ReadingAMissingFileOrAFolderRaisesAndKeepsTheList)
 {
     TTempDir dir;
