@@ -20,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -279,6 +280,39 @@ int main(int argc, char** argv)
         // The project cannot be opened either; BuildProject reports it.
     }
 
+    // An overview is written while the sweep builds the tree, each node as soon as it is final;
+    // the nodes after the last one (all of them without a sweep, or after an error) follow the
+    // build. Not into a file written in place (a folder that takes no new file): a failed build
+    // must not have cut it short, and that file might be one the build reads.
+    std::unique_ptr<TFileWriter> file;
+    bool streamFailed = false;
+    if (o.analysis.empty() && o.format == "overview") {
+        try {
+            if (!out.empty())
+                file = std::make_unique<TFileWriter>(out);
+        } catch (const TQmError&) {
+            // Reported after the build, as when nothing is streamed.
+        }
+        struct stat st {};
+        const bool stream = out.empty() || (file && (!file->WritesInPlace() || (::stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode))));
+        if (stream)
+            scanner.OnNodeFinal = [&](const TTreeNode* node, std::size_t level) {
+                if (streamFailed)
+                    return;
+                try {
+                    // The node texts of the tree stay in place while it grows.
+                    WriteOverviewLine(level, node->Text(), [&](std::string_view piece) {
+                        if (file)
+                            file->WriteStable(piece);
+                        else if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+                            throw StreamWriteError();
+                    });
+                } catch (const TQmError&) {
+                    streamFailed = true; // reported when the rest is written
+                }
+            };
+    }
+
     int status = 0;
     try {
         scanner.BuildProject(project);
@@ -286,10 +320,10 @@ int main(int argc, char** argv)
         ReportError(e.what());
         status = 1;
     }
+    scanner.OnNodeFinal = nullptr;
 
     try {
-        std::unique_ptr<TFileWriter> file;
-        if (!out.empty())
+        if (!out.empty() && !file)
             file = std::make_unique<TFileWriter>(out);
         auto sink = [&](std::string_view bytes) {
             if (file)
@@ -327,10 +361,14 @@ int main(int argc, char** argv)
             sink(TreeJson(scanner.Tree, JsonFiles(scanner)));
         } else if (o.format == "dot") {
             sink(TreeDot(scanner.Tree));
-        } else if (file) {
-            WriteOverview(scanner.Tree, [&](std::string_view piece) { file->WriteStable(piece); });
         } else {
-            WriteOverview(scanner.Tree, sink);
+            if (streamFailed)
+                throw StreamWriteError();
+            const TTreeNode* last = scanner.LastFinalNode();
+            if (file)
+                WriteOverviewAfter(scanner.Tree, last, [&](std::string_view piece) { file->WriteStable(piece); });
+            else
+                WriteOverviewAfter(scanner.Tree, last, sink);
         }
         if (file)
             file->Commit();

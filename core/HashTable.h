@@ -80,6 +80,22 @@ public:
         }
     }
 
+    /// Asks the processor to fetch the slot a probe for `hash` starts at.
+    void PrefetchSlot(std::uint64_t hash) const
+    {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[(hash >> 32) & (slots_.size() - 1)]);
+    }
+    /// The entry number in the slot a probe for `hash` starts at when its hash bits agree, else
+    /// npos: a guess of the entry a Find will compare first.
+    std::uint32_t FirstGuess(std::uint64_t hash) const
+    {
+        if (slots_.empty())
+            return npos;
+        const std::uint64_t s = slots_[(hash >> 32) & (slots_.size() - 1)];
+        return s != 0 && (s >> 32) == (hash >> 32) ? static_cast<std::uint32_t>(s) - 1 : npos;
+    }
+
     /// Adds entry `number` under `hash` (numbers below npos - 1).
     void Insert(std::uint64_t hash, std::uint32_t number)
     {
@@ -244,10 +260,12 @@ private:
 template <class TValue, class TTraits = TExactText>
 class TCompactTable {
 public:
+    static std::uint64_t Hash(std::string_view key) { return TTraits::Hash(key); }
     /// The value of `key`, added when missing; true when it was added.
-    std::pair<TValue*, bool> Emplace(std::string_view key)
+    std::pair<TValue*, bool> Emplace(std::string_view key) { return Emplace(key, Hash(key)); }
+    /// As Emplace, with the key's Hash computed by the caller.
+    std::pair<TValue*, bool> Emplace(std::string_view key, std::uint64_t hash)
     {
-        const std::uint64_t hash = TTraits::Hash(key);
         const std::uint32_t found = slots_.Find(hash, [&](std::uint32_t n) {
             const TEntry& e = At(n);
             return e.length == key.size() && TTraits::Equal(KeyOf(e), key);
@@ -268,6 +286,23 @@ public:
         }
         slots_.Insert(hash, static_cast<std::uint32_t>(count_++));
         return {&e.value, true};
+    }
+    /// Asks the processor to fetch what Emplace of a key with this hash reads first; done for
+    /// many keys before the first is looked up, their memory reads overlap. Call again once
+    /// the first call's fetches have had time to arrive: the slot tells which entry to fetch.
+    void Prefetch(std::uint64_t hash, bool entry) const
+    {
+        if (!entry)
+            return slots_.PrefetchSlot(hash);
+        if (const std::uint32_t n = slots_.FirstGuess(hash); n != THashSlots::npos)
+            __builtin_prefetch(&At(n));
+    }
+    /// The value Emplace of a key with this hash is likeliest to find (the first it compares),
+    /// or null: a hint for fetching ahead what that value points to, never an answer.
+    const TValue* Guess(std::uint64_t hash) const
+    {
+        const std::uint32_t n = slots_.FirstGuess(hash);
+        return n == THashSlots::npos ? nullptr : &At(n).value;
     }
     std::size_t size() const { return count_; }
     void clear()

@@ -63,6 +63,9 @@ public:
     void WriteStable(std::string_view bytes);
     /// Flushes every byte to the disk and puts the file in place. Throws "Stream write error".
     void Commit();
+    /// True when the bytes go straight into the file named (a device, or a file whose folder
+    /// takes no new file), not into a new file that replaces it at Commit.
+    bool WritesInPlace() const { return inPlace_; }
 
 private:
     void Flush();

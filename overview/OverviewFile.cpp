@@ -3,16 +3,28 @@
 #include "core/Errors.h"
 #include "core/TextLines.h"
 
-void WriteOverview(const TUnitTree& tree, const std::function<void(std::string_view)>& sink)
+void WriteOverviewLine(std::size_t level, std::string_view text, const std::function<void(std::string_view)>& sink)
 {
     static const std::string tabs(1 << 16, '\t');
-    tree.Visit([&](const TTreeNode* node, std::size_t level) {
-        for (; level > tabs.size(); level -= tabs.size())
-            sink(tabs);
-        sink(std::string_view(tabs).substr(0, level));
-        sink(tree.TextOf(node));
-        sink("\r\n");
-    });
+    for (; level > tabs.size(); level -= tabs.size())
+        sink(tabs);
+    sink(std::string_view(tabs).substr(0, level));
+    sink(text);
+    sink("\r\n");
+}
+
+void WriteOverview(const TUnitTree& tree, const std::function<void(std::string_view)>& sink)
+{
+    tree.Visit([&](const TTreeNode* node, std::size_t level) { WriteOverviewLine(level, tree.TextOf(node), sink); });
+}
+
+void WriteOverviewAfter(const TUnitTree& tree, const TTreeNode* last, const std::function<void(std::string_view)>& sink)
+{
+    if (!last)
+        return WriteOverview(tree, sink);
+    std::size_t level = last->Level();
+    for (const TTreeNode* node = tree.Next(last, level); node; node = tree.Next(node, level))
+        WriteOverviewLine(level, tree.TextOf(node), sink);
 }
 
 std::string OverviewBytes(const TUnitTree& tree)

@@ -13,6 +13,11 @@ std::string OverviewBytes(const TUnitTree& tree);
 /// building it in memory: a tree thousands of levels deep makes an overview of gigabytes. The
 /// pieces stay valid while the tree is unchanged.
 void WriteOverview(const TUnitTree& tree, const std::function<void(std::string_view)>& sink);
+/// WriteOverview of the nodes after `last` in tree order (all of them when `last` is null).
+void WriteOverviewAfter(const TUnitTree& tree, const TTreeNode* last, const std::function<void(std::string_view)>& sink);
+/// The line of one node of an overview, piece by piece: `level` tabs, `text`, CR LF. The pieces
+/// are valid while `text` is.
+void WriteOverviewLine(std::size_t level, std::string_view text, const std::function<void(std::string_view)>& sink);
 
 /// Creates or replaces the file `name` with the overview of `tree`. Throws "Cannot create
 /// file NAME" (nothing written) or "Stream write error" (the old file kept).

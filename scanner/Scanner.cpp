@@ -115,6 +115,7 @@ void TScanner::BuildProject(const std::string& fileName, TProjectSettings projec
                 scopes_.push_back(scope);
     Locator.ClearCache();
     Tree.Clear();
+    lastFinal_ = nullptr;
     pascalBuild_ = PascalSyntax;
     Tree.IndexUnitNames(pascalBuild_);
     Resolutions.clear();
@@ -233,7 +234,17 @@ void TScanner::ScanCurrentFile()
     TLineUsesReader lineRules;
     TPascalUsesReader pascalTokens;
     IUsesReader& reader = pascalBuild_ ? static_cast<IUsesReader&>(pascalTokens) : lineRules;
-    reader.ReadUses(*this);
+    // The file's units are added once it has been read, in the order they came.
+    batch_.clear();
+    batchTexts_.clear();
+    batching_ = true;
+    try {
+        reader.ReadUses(*this);
+    } catch (...) {
+        AddBatchedUnits();
+        throw;
+    }
+    AddBatchedUnits();
 }
 
 void TScanner::ScanLines()
@@ -380,7 +391,7 @@ void TScanner::AddFileUnit(std::string_view name)
     if (!ContainsUpperCase(n, ".PAS"))
         text += ".pas";
     text += '*';
-    AddUnitNode(text, TUnitKind::ukForm);
+    AddPendingText(text, TUnitKind::ukForm);
 }
 
 void TScanner::AddInterfaceUnit(std::string_view name)
@@ -388,7 +399,7 @@ void TScanner::AddInterfaceUnit(std::string_view name)
     std::string_view n = TrimView(name);
     if (n.empty())
         return;
-    AddUnitNode(UnitText(n, true), TUnitKind::ukInterface);
+    AddPendingText(UnitText(n, true), TUnitKind::ukInterface);
 }
 
 void TScanner::AddImplementationUnit(std::string_view name)
@@ -396,10 +407,28 @@ void TScanner::AddImplementationUnit(std::string_view name)
     std::string_view n = TrimView(name);
     if (n.empty())
         return;
-    std::string& pending = UnitText(n, true);
+    AddPendingText(UnitText(n, true), TUnitKind::ukImplementation);
+}
+
+void TScanner::AddPendingText(std::string_view pending, TUnitKind kind)
+{
+    if (batching_) {
+        batch_.push_back({batchTexts_.size(), pending.size(), kind, InInterfacePart, 0});
+        batchTexts_.append(pending);
+        return;
+    }
+    AddPendingText(pending, kind, decltype(facts_)::Hash(pending.substr(0, pending.size() - 1)));
+}
+
+void TScanner::AddPendingText(std::string_view pending, TUnitKind kind, std::uint64_t plainHash)
+{
     const std::string_view plain(pending.data(), pending.size() - 1);
+    TUnitFacts& unit = UnitFactsOf(plain, plainHash);
+    if (kind != TUnitKind::ukImplementation) {
+        AddUnitNode(Learn(unit.Pending, pending), kind, false);
+        return;
+    }
     // Already in the tree, read or still pending: add it without the mark, never read from here.
-    TUnitFacts& unit = UnitFactsOf(plain);
     const TTextFacts& plainFacts = Learn(unit.Plain, plain);
     bool known = pascalBuild_ ? TUnitTree::UnitCarried(plainFacts.Entry)
                               : TUnitTree::Carried(plainFacts.Entry) || TUnitTree::Carried(Learn(unit.Pending, pending).Entry);
@@ -409,13 +438,48 @@ void TScanner::AddImplementationUnit(std::string_view name)
         AddUnitNode(Learn(unit.Pending, pending), TUnitKind::ukImplementation, false);
 }
 
+void TScanner::AddBatchedUnits()
+{
+    batching_ = false;
+    // Each lookup waits for memory far from the last one: the reads of all of them are asked
+    // for before the first is used, the slots first, then the entries they name, then the tree
+    // entries those name.
+    for (TBatchedUnit& b : batch_) {
+        b.hash = decltype(facts_)::Hash(std::string_view(batchTexts_).substr(b.offset, b.length - 1));
+        facts_.Prefetch(b.hash, false);
+    }
+    for (const TBatchedUnit& b : batch_)
+        facts_.Prefetch(b.hash, true);
+    // And the tree's entries of the texts seen before, whose counts each node changes.
+    for (const TBatchedUnit& b : batch_)
+        if (const TUnitFacts* known = facts_.Guess(b.hash)) {
+            if (known->Pending.Entry)
+                __builtin_prefetch(known->Pending.Entry);
+            if (b.kind == TUnitKind::ukImplementation && known->Plain.Entry)
+                __builtin_prefetch(known->Plain.Entry);
+        }
+    const bool inInterface = InInterfacePart;
+    for (const TBatchedUnit& b : batch_) {
+        InInterfacePart = b.inInterface;
+        AddPendingText(std::string_view(batchTexts_).substr(b.offset, b.length), b.kind, b.hash);
+    }
+    InInterfacePart = inInterface;
+    batch_.clear();
+    batchTexts_.clear();
+}
+
 TScanner::TUnitFacts& TScanner::UnitFactsOf(std::string_view plain)
+{
+    return UnitFactsOf(plain, decltype(facts_)::Hash(plain));
+}
+
+TScanner::TUnitFacts& TScanner::UnitFactsOf(std::string_view plain, std::uint64_t hash)
 {
     if (factsGeneration_ != Tree.Generation()) {
         facts_.clear();
         factsGeneration_ = Tree.Generation();
     }
-    return *facts_.Emplace(plain).first;
+    return *facts_.Emplace(plain, hash).first;
 }
 
 TScanner::TTextFacts& TScanner::Learn(TTextFacts& facts, std::string_view text)
@@ -627,27 +691,34 @@ void TScanner::ScanPendingNodes()
     // A node that is not pending only becomes the current one, and the next expansion makes
     // another node current: only the last of them is made current, when the walk ends.
     TTreeNode* passed = nullptr;
-    for (TTreeNode* node = Tree.First(); node; node = Tree.Next(node)) {
+    lastFinal_ = nullptr;
+    std::size_t level = 0;
+    for (TTreeNode* node = Tree.First(); node; node = Tree.Next(node, level)) {
         if (!node->Pending()) {
             passed = node;
-            continue;
-        }
-        TUnitTree::TTextEntry* entry = node->TextEntry();
-        TUnitTree::TTextEntry* unmarked = Tree.Unmarked(entry);
-        // A text with no blanks around it answers from its entries, without a lookup.
-        const bool plain = entry->second.unmarkedPlain && (!pascalBuild_ || entry->second.unit);
-        bool read;
-        if (plain) {
-            read = pascalBuild_ ? TUnitTree::UnitRead(entry) : TUnitTree::CarriedRead(unmarked);
         } else {
-            const std::string& text = entry->first;
-            read = IsRead(TrimView(std::string_view(text.data(), text.size() - 1)));
+            TUnitTree::TTextEntry* entry = node->TextEntry();
+            TUnitTree::TTextEntry* unmarked = Tree.Unmarked(entry);
+            // A text with no blanks around it answers from its entries, without a lookup.
+            const bool plain = entry->second.unmarkedPlain && (!pascalBuild_ || entry->second.unit);
+            bool read;
+            if (plain) {
+                read = pascalBuild_ ? TUnitTree::UnitRead(entry) : TUnitTree::CarriedRead(unmarked);
+            } else {
+                const std::string& text = entry->first;
+                read = IsRead(TrimView(std::string_view(text.data(), text.size() - 1)));
+            }
+            if (read) {
+                Tree.SetText(node, unmarked);
+            } else {
+                ExpandPending(node, false);
+                passed = nullptr;
+            }
         }
-        if (read) {
-            Tree.SetText(node, unmarked);
-        } else {
-            ExpandPending(node, false);
-            passed = nullptr;
+        // Only this node's own expansion changes its text and adds under it.
+        if (OnNodeFinal) {
+            OnNodeFinal(node, level);
+            lastFinal_ = node;
         }
     }
     if (passed)

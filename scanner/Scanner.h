@@ -73,6 +73,12 @@ public:
     TFileLocator Locator;
     /// Receives the status line for a unit file that cannot be found ("Can't load file : X").
     std::function<void(const std::string&)> OnStatus;
+    /// Told, during the sweep (ScanPendingNodes), of each node once nothing will change its
+    /// text or place, in tree order, with its level: the tree can be written while it is built.
+    /// LastFinalNode is the last node told of (null for none); the nodes after it are not final
+    /// when the sweep stopped on an error.
+    std::function<void(const TTreeNode* node, std::size_t level)> OnNodeFinal;
+    const TTreeNode* LastFinalNode() const { return lastFinal_; }
 
     /// How LoadUnitFile looked up one file name.
     struct TResolution {
@@ -225,12 +231,29 @@ private:
     std::uint64_t factsGeneration_ = 0;
     /// The facts of a text without its pending mark (`plain`) and of the text with it.
     TUnitFacts& UnitFactsOf(std::string_view plain);
+    TUnitFacts& UnitFactsOf(std::string_view plain, std::uint64_t hash);
+    /// Adds a unit node for the node text `pending` (with its mark) as a unit of `kind`: an
+    /// implementation unit already in the tree without the mark. While a file is scanned the
+    /// units wait in batch_ until it has been read (AddBatchedUnits).
+    void AddPendingText(std::string_view pending, TUnitKind kind);
+    void AddPendingText(std::string_view pending, TUnitKind kind, std::uint64_t plainHash);
+    void AddBatchedUnits();
+    struct TBatchedUnit {
+        std::size_t offset, length; // of the text in batchTexts_
+        TUnitKind kind;
+        bool inInterface; // InInterfacePart when the unit came
+        std::uint64_t hash;
+    };
+    bool batching_ = false;
+    std::vector<TBatchedUnit> batch_;
+    std::string batchTexts_;
     /// The facts of `text`, filled in `facts` when not known yet.
     TTextFacts& Learn(TTextFacts& facts, std::string_view text);
     TTextFacts& FactsOf(std::string_view text);
     void AddUnitNode(const TTextFacts& facts, TUnitKind kind, bool repeatCopy);
     /// Where a node text is put together, so adding a node allocates nothing.
     std::string textBuffer_, nameBuffer_;
+    const TTreeNode* lastFinal_ = nullptr;
     /// The storage of a file's bytes read before the one loaded now, filled by the next read.
     std::string spareText_;
     /// Pascal syntax: the project's `Name in 'path'` entries, unit name to path.

@@ -250,6 +250,22 @@ TTreeNode* TUnitTree::Next(const TTreeNode* node) const
     return nullptr;
 }
 
+TTreeNode* TUnitTree::Next(const TTreeNode* node, std::size_t& level) const
+{
+    if (!node->children_.empty()) {
+        ++level;
+        return node->children_.front();
+    }
+    for (const TTreeNode* n = node; n; n = n->parent_) {
+        const auto& siblings = n->parent_ ? n->parent_->children_ : top_;
+        if (n->index_ + 1 < siblings.size())
+            return siblings[n->index_ + 1];
+        if (n->parent_)
+            --level;
+    }
+    return nullptr;
+}
+
 void TUnitTree::Walk(const std::function<void(const TTreeNode*, std::size_t)>& visit) const { Visit(visit); }
 
 std::size_t TUnitTree::AbsoluteIndex(const TTreeNode* node) const

@@ -155,6 +155,8 @@ public:
     /// The node after `node` in tree order (a node, its children each with its subtree, then
     /// its next sibling), or null after the last.
     TTreeNode* Next(const TTreeNode* node) const;
+    /// Next, with `level` (the level of `node`) turned into the level of the node returned.
+    TTreeNode* Next(const TTreeNode* node, std::size_t& level) const;
     /// Visits every node in tree order with its level, without recursion (trees of implementation
     /// cycles are thousands of levels deep).
     void Walk(const std::function<void(const TTreeNode* node, std::size_t level)>& visit) const;

@@ -86,6 +86,28 @@ TEST(CliTest, ErrorsGiveTheMessageAndTheExitStatus)
     EXPECT_EQ(Scan(f.dir, here, "--help").status, 0);
 }
 
+TEST(CliTest, ABuildStoppedByAnErrorWritesTheWholeTreeAsItStands)
+{
+    // The tree is written while it is built; a unit file whose read fails (for every user: the
+    // process's own memory) stops the sweep, and the nodes from there on follow as they are.
+    TTempDir dir;
+    dir.Write("Demo.dpr", CrLf("uses B, A, D;\n"));
+    dir.Write("B.pas", CrLf("uses C;\n"));
+    std::filesystem::create_symlink("/proc/self/mem", dir.Path() / "A.pas");
+    const std::string root = (dir.Path() / "Demo.dpr").string();
+    const std::string tree = root + "\r\n\tB.pas\r\n\t\tC.pas\r\n\tA.pas*\r\n\tD.pas*\r\n";
+    const std::string err = "Cannot open file sysunits.dat.\nCannot open file path.dat.\nCan't load file : C.pas\n"
+                            "Cannot open file " + (dir / "A.pas") + ".\n";
+    TRun r = Scan(dir, dir.Path().string(), "Demo.dpr");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, tree);
+    EXPECT_EQ(r.err, err);
+    r = Scan(dir, dir.Path().string(), "-o tree.lst Demo.dpr");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.Read("tree.lst"), tree);
+    EXPECT_EQ(r.err, err);
+}
+
 TEST(CliTest, AnalysesAnswerInPlaceOfTheTree)
 {
     CliFixture f;
