@@ -468,11 +468,6 @@ void TScanner::AddBatchedUnits()
     batchTexts_.clear();
 }
 
-TScanner::TUnitFacts& TScanner::UnitFactsOf(std::string_view plain)
-{
-    return UnitFactsOf(plain, decltype(facts_)::Hash(plain));
-}
-
 TScanner::TUnitFacts& TScanner::UnitFactsOf(std::string_view plain, std::uint64_t hash)
 {
     if (factsGeneration_ != Tree.Generation()) {
@@ -492,13 +487,6 @@ TScanner::TTextFacts& TScanner::Learn(TTextFacts& facts, std::string_view text)
     return facts;
 }
 
-TScanner::TTextFacts& TScanner::FactsOf(std::string_view text)
-{
-    const bool pending = IsPending(text);
-    TUnitFacts& unit = UnitFactsOf(pending ? text.substr(0, text.size() - 1) : text);
-    return Learn(pending ? unit.Pending : unit.Plain, text);
-}
-
 bool TScanner::IsSystemUnit(std::string_view name) const
 {
     const TUpperSet& system = IsPending(name) ? systemPending_ : systemPlain_;
@@ -515,11 +503,6 @@ bool TScanner::IsSystemUnit(std::string_view name) const
             return true;
     }
     return false;
-}
-
-void TScanner::AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy)
-{
-    AddUnitNode(FactsOf(name), kind, repeatCopy);
 }
 
 void TScanner::AddUnitNode(const TTextFacts& facts, TUnitKind kind, bool repeatCopy)

@@ -174,9 +174,6 @@ public:
     /// the project's folder, then in each search folder (the first found wins). False when no
     /// regular file is found or it cannot be read.
     bool FindIncludeFile(std::string_view name, const std::string& includer, std::string& path, std::string& bytes);
-    /// Adds a unit node under CurrentNode with the icon of `kind` and records it, unless it is
-    /// a hidden system unit. `repeatCopy` marks an unmarked implementation repeat.
-    void AddUnitNode(const std::string& name, TUnitKind kind, bool repeatCopy = false);
     /// True when `name` (a node text) or its scoped form (Scope.Name, for each scope) is a
     /// system unit.
     bool IsSystemUnit(std::string_view name) const;
@@ -229,8 +226,8 @@ private:
     /// By the text without the pending mark.
     TCompactTable<TUnitFacts> facts_;
     std::uint64_t factsGeneration_ = 0;
-    /// The facts of a text without its pending mark (`plain`) and of the text with it.
-    TUnitFacts& UnitFactsOf(std::string_view plain);
+    /// The facts of a text without its pending mark (`plain`, whose facts_ hash is `hash`) and
+    /// of the text with it.
     TUnitFacts& UnitFactsOf(std::string_view plain, std::uint64_t hash);
     /// Adds a unit node for the node text `pending` (with its mark) as a unit of `kind`: an
     /// implementation unit already in the tree without the mark. While a file is scanned the
@@ -249,7 +246,8 @@ private:
     std::string batchTexts_;
     /// The facts of `text`, filled in `facts` when not known yet.
     TTextFacts& Learn(TTextFacts& facts, std::string_view text);
-    TTextFacts& FactsOf(std::string_view text);
+    /// Adds a unit node under CurrentNode with the icon of `kind` and records it, unless it is
+    /// a hidden system unit. `repeatCopy` marks an unmarked implementation repeat.
     void AddUnitNode(const TTextFacts& facts, TUnitKind kind, bool repeatCopy);
     /// Where a node text is put together, so adding a node allocates nothing.
     std::string textBuffer_, nameBuffer_;
