@@ -441,6 +441,8 @@ void TScanner::AddPendingText(std::string_view pending, TUnitKind kind, std::uin
 void TScanner::AddBatchedUnits()
 {
     batching_ = false;
+    // What the table says of an earlier tree is not read, not even to fetch ahead.
+    ForgetFactsOfOldTree();
     // Each lookup waits for memory far from the last one: the reads of all of them are asked
     // for before the first is used, the slots first, then the entries they name, then the tree
     // entries those name.
@@ -458,6 +460,12 @@ void TScanner::AddBatchedUnits()
             if (b.kind == TUnitKind::ukImplementation && known->Plain.Entry)
                 __builtin_prefetch(known->Plain.Entry);
         }
+    // In the Pascal syntax each node also counts in its unit name's entry.
+    if (pascalBuild_)
+        for (const TBatchedUnit& b : batch_)
+            if (const TUnitFacts* known = facts_.Guess(b.hash); known && known->Pending.Entry)
+                if (const auto* unit = known->Pending.Entry->second.unit)
+                    __builtin_prefetch(unit);
     const bool inInterface = InInterfacePart;
     for (const TBatchedUnit& b : batch_) {
         InInterfacePart = b.inInterface;
@@ -468,12 +476,17 @@ void TScanner::AddBatchedUnits()
     batchTexts_.clear();
 }
 
-TScanner::TUnitFacts& TScanner::UnitFactsOf(std::string_view plain, std::uint64_t hash)
+void TScanner::ForgetFactsOfOldTree()
 {
     if (factsGeneration_ != Tree.Generation()) {
         facts_.clear();
         factsGeneration_ = Tree.Generation();
     }
+}
+
+TScanner::TUnitFacts& TScanner::UnitFactsOf(std::string_view plain, std::uint64_t hash)
+{
+    ForgetFactsOfOldTree();
     return *facts_.Emplace(plain, hash).first;
 }
 

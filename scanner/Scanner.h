@@ -229,6 +229,8 @@ private:
     /// The facts of a text without its pending mark (`plain`, whose facts_ hash is `hash`) and
     /// of the text with it.
     TUnitFacts& UnitFactsOf(std::string_view plain, std::uint64_t hash);
+    /// Empties facts_ when the tree it was learnt from has been cleared or replaced.
+    void ForgetFactsOfOldTree();
     /// Adds a unit node for the node text `pending` (with its mark) as a unit of `kind`: an
     /// implementation unit already in the tree without the mark. While a file is scanned the
     /// units wait in batch_ until it has been read (AddBatchedUnits).

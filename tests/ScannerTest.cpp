@@ -464,23 +464,27 @@ TEST(ScannerTest, TheSweepLeavesUnmarkedNodesAsTheyAre)
 TEST(ScannerTest, ADoubleClickSeesNewSystemUnitsAndATreeLoadedInPlace)
 {
     // What a build learnt of each name holds only while its tree and system units do.
-    Fixture f;
-    f.scanner.AutoScan = false;
-    f.File("Demo.dpr", "uses A, B;\n");
-    f.File("A.pas", "unit A;\ninterface\nuses B, C;\nimplementation\nuses B;\n");
-    f.File("B.pas", "unit B;\n");
-    f.File("C.pas", "unit C;\n");
-    EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tA.pas* [4]\n\tB.pas* [4]\n");
-    f.scanner.SetSystemUnits({"C"});
-    f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
-    EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tA.pas [4]\n\t\tB.pas* [4]\n\t\tB.pas [5]\n\tB.pas* [4]\n");
+    for (bool pascal : {false, true}) {
+        SCOPED_TRACE(pascal ? "Pascal syntax" : "line rules");
+        Fixture f;
+        f.scanner.AutoScan = false;
+        f.scanner.PascalSyntax = pascal;
+        f.File("Demo.dpr", "uses A, B;\n");
+        f.File("A.pas", "unit A;\ninterface\nuses B, C;\nimplementation\nuses B;\n");
+        f.File("B.pas", "unit B;\n");
+        f.File("C.pas", "unit C;\n");
+        EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tA.pas* [4]\n\tB.pas* [4]\n");
+        f.scanner.SetSystemUnits({"C"});
+        f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
+        EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tA.pas [4]\n\t\tB.pas* [4]\n\t\tB.pas [5]\n\tB.pas* [4]\n");
 
-    // A tree read from an overview in place of the one built, then other system units.
-    ReadOverviewText(f.scanner.Tree, "Demo.dpr\r\n\tA.pas*\r\n");
-    f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
-    EXPECT_EQ(TreeText(f.scanner.Tree, false), "Demo.dpr\n\tA.pas\n\t\tB.pas*\n\t\tB.pas\n");
-    f.scanner.SetSystemUnits({"B"});
-    ReadOverviewText(f.scanner.Tree, "Demo.dpr\r\n\tA.pas*\r\n");
-    f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
-    EXPECT_EQ(TreeText(f.scanner.Tree, false), "Demo.dpr\n\tA.pas\n\t\tC.pas*\n");
+        // A tree read from an overview in place of the one built, then other system units.
+        ReadOverviewText(f.scanner.Tree, "Demo.dpr\r\n\tA.pas*\r\n");
+        f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
+        EXPECT_EQ(TreeText(f.scanner.Tree, false), "Demo.dpr\n\tA.pas\n\t\tB.pas*\n\t\tB.pas\n");
+        f.scanner.SetSystemUnits({"B"});
+        ReadOverviewText(f.scanner.Tree, "Demo.dpr\r\n\tA.pas*\r\n");
+        f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
+        EXPECT_EQ(TreeText(f.scanner.Tree, false), "Demo.dpr\n\tA.pas\n\t\tC.pas*\n");
+    }
 }
