@@ -285,6 +285,13 @@ int main(int argc, char** argv)
     // build. Not into a file written in place (a folder that takes no new file): a failed build
     // must not have cut it short, and that file might be one the build reads.
     std::unique_ptr<TFileWriter> file;
+    // The pieces of an overview: node texts stay in place while the tree grows.
+    auto overviewSink = [&](std::string_view piece) {
+        if (file)
+            file->WriteStable(piece);
+        else if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+            throw StreamWriteError();
+    };
     bool streamFailed = false;
     if (o.analysis.empty() && o.format == "overview") {
         try {
@@ -300,13 +307,7 @@ int main(int argc, char** argv)
                 if (streamFailed)
                     return;
                 try {
-                    // The node texts of the tree stay in place while it grows.
-                    WriteOverviewLine(level, node->Text(), [&](std::string_view piece) {
-                        if (file)
-                            file->WriteStable(piece);
-                        else if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
-                            throw StreamWriteError();
-                    });
+                    WriteOverviewLine(level, node->Text(), overviewSink);
                 } catch (const TQmError&) {
                     streamFailed = true; // reported when the rest is written
                 }
@@ -364,11 +365,7 @@ int main(int argc, char** argv)
         } else {
             if (streamFailed)
                 throw StreamWriteError();
-            const TTreeNode* last = scanner.LastFinalNode();
-            if (file)
-                WriteOverviewAfter(scanner.Tree, last, [&](std::string_view piece) { file->WriteStable(piece); });
-            else
-                WriteOverviewAfter(scanner.Tree, last, sink);
+            WriteOverviewAfter(scanner.Tree, scanner.LastFinalNode(), overviewSink);
         }
         if (file)
             file->Commit();

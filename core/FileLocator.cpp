@@ -101,6 +101,13 @@ std::string Join(const std::string& folder, std::string_view name)
     return out;
 }
 
+/// True when `name` can only be looked up joined to a folder: it holds folders of its own, or
+/// names no file of a folder ("", ".", "..").
+bool NeedsJoining(std::string_view name)
+{
+    return name.find_first_of("/\\") != std::string_view::npos || name.empty() || name == "." || name == "..";
+}
+
 } // namespace
 
 std::string WithSlashes(std::string_view name)
@@ -223,7 +230,7 @@ std::optional<std::string> TFileLocator::FindFile(std::string_view name)
 
 std::optional<std::string> TFileLocator::FindFileIn(std::string_view folder, std::string_view name)
 {
-    if (name.find_first_of("/\\") != std::string_view::npos || name.empty() || name == "." || name == "..") {
+    if (NeedsJoining(name)) {
         std::string joined(folder);
         joined += '\\';
         joined += name;
@@ -297,7 +304,7 @@ std::vector<TFileLocator::TFound> TFileLocator::FindFileInEach(std::initializer_
                                                               std::string_view name)
 {
     std::vector<TFound> found;
-    if (name.find_first_of("/\\") != std::string_view::npos || name.empty() || name == "." || name == "..") {
+    if (NeedsJoining(name)) {
         // A name with folders of its own is joined to each folder and looked up on its own.
         std::size_t place = 0;
         for (const auto* l : lists)

@@ -35,19 +35,26 @@ inline unsigned char ClassOf(char c) { return Classes[static_cast<unsigned char>
 // Words and runs of blanks are measured sixteen bytes at a time where sixteen bytes are left:
 // a byte-by-byte loop mispredicts its end at nearly every token.
 
+#if defined(__SSE2__)
+/// The bytes of `v` that belong to words (Classes' Word), as all-ones bytes.
+inline __m128i WordBytes(__m128i v)
+{
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    // Bytes from 0x80 up are negative as signed bytes.
+    const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());
+    return _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(high, _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
+}
+#endif
+
 /// The first place from `p` on that holds no word byte, or `size`.
 inline std::size_t WordEnd(const char* text, std::size_t p, std::size_t size)
 {
 #if defined(__SSE2__)
     for (; p + 16 <= size; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-        const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
-        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-        const __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
-        // Bytes from 0x80 up have their top bit set.
-        const unsigned word = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)) |
-                                                    _mm_movemask_epi8(v));
+        const auto word = static_cast<unsigned>(
+            _mm_movemask_epi8(WordBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p)))));
         if (word != 0xFFFFu)
             return p + static_cast<std::size_t>(__builtin_ctz(~word & 0xFFFFu));
     }
@@ -115,13 +122,6 @@ inline std::size_t NextCandidate(const char* text, std::size_t p, std::size_t si
         __m128i first[4];
         for (std::size_t i = 0; i < 4; ++i)
             first[i] = _mm_set1_epi8(i < letters.size() ? letters[i] : 0);
-        auto wordBytes = [](__m128i v) {
-            const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-            const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
-            const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-            const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());
-            return _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(high, _mm_cmpeq_epi8(v, _mm_set1_epi8('_'))));
-        };
         for (; p + 17 <= size; p += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
             const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - 1));
@@ -137,7 +137,7 @@ inline std::size_t NextCandidate(const char* text, std::size_t p, std::size_t si
             // The letter starts a word of its own: no word byte, & (an escape), $ or % (a
             // number) before it.
             const __m128i joined = _mm_or_si128(
-                _mm_or_si128(wordBytes(before), _mm_cmpeq_epi8(before, _mm_set1_epi8('&'))),
+                _mm_or_si128(WordBytes(before), _mm_cmpeq_epi8(before, _mm_set1_epi8('&'))),
                 _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('$')), _mm_cmpeq_epi8(before, _mm_set1_epi8('%'))));
             const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(opens, _mm_andnot_si128(joined, letter))));
             if (stops != 0)

@@ -245,6 +245,8 @@ void TScanner::ScanCurrentFile()
         throw;
     }
     AddBatchedUnits();
+    // The whole file was read: the selection rests on its last line.
+    CurrentFile.Selected = CurrentFile.Count() - 1;
 }
 
 void TScanner::ScanLines()
@@ -296,7 +298,6 @@ void TScanner::ScanLines()
         if (form != npos && form < next)
             form = FindUpperCase(text, "CLASS(TFORM)", next);
     }
-    CurrentFile.Selected = CurrentFile.Count() - 1;
 }
 
 void TScanner::MarkForm()
@@ -357,15 +358,14 @@ void TScanner::ParseUsesLine(std::string_view line)
     }
 }
 
-std::string& TScanner::UnitText(std::string_view name, bool pending)
+std::string& TScanner::PendingText(std::string_view name, bool identifier)
 {
     // The name may lie in nameBuffer_, never in textBuffer_.
     std::string& text = textBuffer_;
     text.assign(name);
-    if (pascalBuild_ || !ContainsUpperCase(name, ".PAS"))
+    if (identifier || !ContainsUpperCase(name, ".PAS"))
         text += ".pas";
-    if (pending)
-        text += '*';
+    text += '*';
     return text;
 }
 
@@ -386,12 +386,7 @@ void TScanner::AddFileUnit(std::string_view name)
     std::string_view n = TrimView(name);
     if (n.empty())
         return;
-    std::string& text = textBuffer_;
-    text.assign(n);
-    if (!ContainsUpperCase(n, ".PAS"))
-        text += ".pas";
-    text += '*';
-    AddPendingText(text, TUnitKind::ukForm);
+    AddPendingText(PendingText(n, false), TUnitKind::ukForm);
 }
 
 void TScanner::AddInterfaceUnit(std::string_view name)
@@ -399,7 +394,7 @@ void TScanner::AddInterfaceUnit(std::string_view name)
     std::string_view n = TrimView(name);
     if (n.empty())
         return;
-    AddPendingText(UnitText(n, true), TUnitKind::ukInterface);
+    AddPendingText(PendingText(n, pascalBuild_), TUnitKind::ukInterface);
 }
 
 void TScanner::AddImplementationUnit(std::string_view name)
@@ -407,7 +402,7 @@ void TScanner::AddImplementationUnit(std::string_view name)
     std::string_view n = TrimView(name);
     if (n.empty())
         return;
-    AddPendingText(UnitText(n, true), TUnitKind::ukImplementation);
+    AddPendingText(PendingText(n, pascalBuild_), TUnitKind::ukImplementation);
 }
 
 void TScanner::AddPendingText(std::string_view pending, TUnitKind kind)

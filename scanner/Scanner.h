@@ -145,9 +145,9 @@ public:
     void AddProjectRoot();
     /// Reads the file in CurrentFile from the top, adding the units of its uses clauses under
     /// CurrentNode: by the line rules (ScanLines), or as Pascal tokens after a build with
-    /// PascalSyntax on.
+    /// PascalSyntax on. The selection ends on the file's last line.
     void ScanCurrentFile();
-    /// The line rules: reads CurrentFile from the top; the selection ends on its last line.
+    /// The line rules: reads CurrentFile from the top.
     void ScanLines();
     /// Moves the selection one line down and returns the new index, or returns -1 at the end.
     long SelectNextLine();
@@ -190,10 +190,10 @@ public:
     void ScanPendingNodes();
 
 private:
-    /// The unit text of a name: the line rules add ".pas" unless the name holds ".PAS"; in the
-    /// Pascal syntax a name is an identifier and always gets it.
-    /// Built in textBuffer_, with the pending mark when `pending`.
-    std::string& UnitText(std::string_view name, bool pending);
+    /// The node text of a unit name with the pending mark, built in textBuffer_: ".pas" is added
+    /// unless the name holds ".PAS"; an `identifier` (a name of the Pascal syntax, not a quoted
+    /// path) always gets it.
+    std::string& PendingText(std::string_view name, bool identifier);
     /// True when a node for the unit of `lookupName` (a node text without its mark, trimmed)
     /// counts as read: the same text (line rules), the same unit name (Pascal syntax).
     bool IsRead(std::string_view lookupName) const;

@@ -192,9 +192,7 @@ TTreeNode* TUnitTree::AddChild(TTreeNode* parent, TTextEntry* text, int icon, bo
     if (listener_)
         listener_->BeforeAppend(parent, siblings.size());
     TTreeNode& node = nodes_.emplace_back();
-    node.text_ = text;
-    node.pending_ = text->second.pending;
-    node.textIndex_ = text->second.index;
+    node.SetEntry(text);
     node.parent_ = parent;
     node.Icon = icon;
     node.repeatCopy_ = repeatCopy;
@@ -219,9 +217,7 @@ void TUnitTree::SetText(TTreeNode* node, TTextEntry* text)
     if (node->text_ == text)
         return;
     Count(node, -1);
-    node->text_ = text;
-    node->pending_ = text->second.pending;
-    node->textIndex_ = text->second.index;
+    node->SetEntry(text);
     Count(node, +1);
     if (listener_)
         listener_->TextChanged(node);
@@ -240,14 +236,8 @@ void TUnitTree::Clear()
 
 TTreeNode* TUnitTree::Next(const TTreeNode* node) const
 {
-    if (!node->children_.empty())
-        return node->children_.front();
-    for (const TTreeNode* n = node; n; n = n->parent_) {
-        const auto& siblings = n->parent_ ? n->parent_->children_ : top_;
-        if (n->index_ + 1 < siblings.size())
-            return siblings[n->index_ + 1];
-    }
-    return nullptr;
+    std::size_t level = 0; // not asked for; it may wrap below zero
+    return Next(node, level);
 }
 
 TTreeNode* TUnitTree::Next(const TTreeNode* node, std::size_t& level) const

@@ -82,6 +82,13 @@ public:
 
 private:
     friend class TUnitTree;
+    /// Points the node at its text's entry, with what the node keeps of it.
+    void SetEntry(unit_tree_detail::TTextPool::value_type* text)
+    {
+        text_ = text;
+        pending_ = text->second.pending;
+        textIndex_ = text->second.index;
+    }
     unit_tree_detail::TTextPool::value_type* text_ = nullptr;
     TTreeNode* parent_ = nullptr;
     std::vector<TTreeNode*> children_;
@@ -164,26 +171,9 @@ public:
     template <class TVisit>
     void Visit(TVisit&& visit) const
     {
-        const TTreeNode* node = First();
         std::size_t level = 0;
-        while (node) {
+        for (const TTreeNode* node = First(); node; node = Next(node, level))
             visit(node, level);
-            if (!node->children_.empty()) {
-                node = node->children_.front();
-                ++level;
-                continue;
-            }
-            while (node) {
-                const auto& siblings = node->parent_ ? node->parent_->children_ : top_;
-                if (node->index_ + 1 < siblings.size()) {
-                    node = siblings[node->index_ + 1];
-                    break;
-                }
-                node = node->parent_;
-                if (node)
-                    --level;
-            }
-        }
     }
     /// The 0-based position of `node` in tree order (a walk: costs the number of nodes).
     std::size_t AbsoluteIndex(const TTreeNode* node) const;

@@ -23,11 +23,7 @@ public:
         s_.AddFileUnit(inPath);
     }
     void Implementation() override { s_.InInterfacePart = false; }
-    void Form() override
-    {
-        if (s_.CurrentNode)
-            s_.CurrentNode->Icon = 3;
-    }
+    void Form() override { s_.MarkForm(); }
     bool LoadInclude(std::string_view name, const std::string& includer, std::string& path, std::string& bytes) override
     {
         return s_.FindIncludeFile(name, includer, path, bytes);
@@ -49,6 +45,4 @@ void TPascalUsesReader::ReadUses(TScanner& scanner)
 {
     TScannerEvents events(scanner);
     ReadPascalUses(scanner.CurrentFile.Text(), scanner.CurrentFilePath, scanner.Defines, events);
-    // The whole file was read: the selection rests on its last line.
-    scanner.CurrentFile.Selected = scanner.CurrentFile.Count() - 1;
 }
