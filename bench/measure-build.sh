@@ -12,7 +12,8 @@
 #   env SCAN_ARGS  further options for quillmont-scan (another scan mode, for instance)
 # Each timed pair runs `quillmont-scan -o /dev/null Project.dpr`, then `xargs cat` of the same
 # files to /dev/null, one right after the other, after one untimed pair that warms the page
-# cache; the figures are the medians of the pairs. Projects are generated once into
+# cache; the figures are the medians of the pairs. The first and the last size are then also
+# compared in rounds of one scan of each, back to back. Projects are generated once into
 # /tmp/quillmont-bench-SHAPE-UNITS-FOLDERS and reused.
 set -euo pipefail
 
@@ -105,8 +106,20 @@ printf '%-8s %6s %6s %9s %8s %7s %7s %8s %8s %8s %8s %8s %10s %8s\n' shape units
 printf '%s\n' "${report[@]}"
 first=${sizes[0]} last=${sizes[${#sizes[@]}-1]}
 if [ "$first" != "$last" ]; then
+    # The medians above come from runs minutes apart, and this machine's speed drifts within
+    # minutes: the sizes are also compared in rounds of one scan of each, back to back, after a
+    # warm-up round. "rounds" gives the median of the rounds' ratios and the ratio of the medians.
+    scan_once() { local t0; t0=$(now_ns); (cd "$1" && "$scan" "${scan_args[@]}" -o /dev/null Project.dpr 2> /dev/null) || true; echo $(( ($(now_ns) - t0) / 1000 )); }
     for shape in "${shapes[@]}"; do
+        small_dir=/tmp/quillmont-bench-$shape-$first-$folders large_dir=/tmp/quillmont-bench-$shape-$last-$folders
+        smalls=() larges=() round_ratios=()
+        for ((i = 0; i <= runs; ++i)); do
+            a=$(scan_once "$small_dir") b=$(scan_once "$large_dir")
+            [ "$i" -gt 0 ] || continue
+            smalls+=("$a") larges+=("$b") round_ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", b / a }')")
+        done
         echo "$shape: scan ${last} units / ${first} units: x$(awk -v a="${scan_ms[$shape-$first]}" \
-            -v b="${scan_ms[$shape-$last]}" 'BEGIN { printf "%.2f", b / a }')"
+            -v b="${scan_ms[$shape-$last]}" 'BEGIN { printf "%.2f", b / a }'); in $runs rounds: x$(median "${round_ratios[@]}")" \
+            "(ratio of medians x$(awk -v a="$(median "${smalls[@]}")" -v b="$(median "${larges[@]}")" 'BEGIN { printf "%.2f", b / a }'))"
     done
 fi

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,14 +85,23 @@ public:
         if (!slots_.empty())
             __builtin_prefetch(&slots_[(hash >> 32) & (slots_.size() - 1)]);
     }
-    /// The entry number in the slot a probe for `hash` starts at when its hash bits agree, else
-    /// npos: a guess of the entry a Find will compare first.
+    /// The first entry number a Find for `hash` would compare, when it lies within the first
+    /// slots of the probe (which a PrefetchSlot fetched), else npos: a guess of the entry Find
+    /// will find.
     std::uint32_t FirstGuess(std::uint64_t hash) const
     {
         if (slots_.empty())
             return npos;
-        const std::uint64_t s = slots_[(hash >> 32) & (slots_.size() - 1)];
-        return s != 0 && (s >> 32) == (hash >> 32) ? static_cast<std::uint32_t>(s) - 1 : npos;
+        const std::size_t mask = slots_.size() - 1;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t k = 0, i = tag & mask; k < 8; ++k, i = (i + 1) & mask) {
+            const std::uint64_t s = slots_[i];
+            if (s == 0)
+                return npos;
+            if (static_cast<std::uint32_t>(s >> 32) == tag)
+                return static_cast<std::uint32_t>(s) - 1;
+        }
+        return npos;
     }
 
     /// Adds entry `number` under `hash` (numbers below npos - 1).
@@ -194,6 +202,25 @@ public:
         return entries_.end() - 1;
     }
 
+    /// Asks the processor to fetch what a find of a key with this hash reads first: the slot,
+    /// or (`entry`, once the slot has had time to arrive) the entry it names, both its lines.
+    void Prefetch(std::uint64_t hash, bool entry) const
+    {
+        if (!entry)
+            return slots_.PrefetchSlot(hash);
+        if (const value_type* e = Guess(hash)) {
+            __builtin_prefetch(e);
+            __builtin_prefetch(reinterpret_cast<const char*>(e) + sizeof(value_type) - 1);
+        }
+    }
+    /// The entry a find of a key with this hash is likeliest to find, or null: a hint for
+    /// fetching ahead, never an answer.
+    const value_type* Guess(std::uint64_t hash) const
+    {
+        const std::uint32_t n = slots_.FirstGuess(hash);
+        return n == THashSlots::npos ? nullptr : &entries_[n];
+    }
+
     iterator begin() { return entries_.begin(); }
     iterator end() { return entries_.end(); }
     const_iterator begin() const { return entries_.begin(); }
@@ -250,90 +277,4 @@ private:
     THashSlots slots_;
     std::deque<value_type> entries_;
     mutable TLast last_;
-};
-
-/// A map from strings to values for lookups on a hot path: a short key lies inside its entry,
-/// beside its value, a longer one in one buffer with the others, and the entries lie in large
-/// blocks, so a lookup reads one entry and a table of many thousand names stays small enough
-/// for the processor's caches. Values are value-initialized when added; a value's address stays
-/// valid until Clear. Entries are never erased one by one.
-template <class TValue, class TTraits = TExactText>
-class TCompactTable {
-public:
-    static std::uint64_t Hash(std::string_view key) { return TTraits::Hash(key); }
-    /// The value of `key`, added when missing; true when it was added.
-    std::pair<TValue*, bool> Emplace(std::string_view key) { return Emplace(key, Hash(key)); }
-    /// As Emplace, with the key's Hash computed by the caller.
-    std::pair<TValue*, bool> Emplace(std::string_view key, std::uint64_t hash)
-    {
-        const std::uint32_t found = slots_.Find(hash, [&](std::uint32_t n) {
-            const TEntry& e = At(n);
-            return e.length == key.size() && TTraits::Equal(KeyOf(e), key);
-        });
-        if (found != THashSlots::npos)
-            return {&At(found).value, false};
-        if (count_ % kBlock == 0)
-            blocks_.push_back(std::make_unique<TEntry[]>(kBlock));
-        TEntry& e = At(count_);
-        e.length = static_cast<std::uint32_t>(key.size());
-        if (key.size() <= kInline) {
-            std::memcpy(e.key, key.data(), key.size());
-        } else {
-            // A long key's place in the buffer stands where a short key would.
-            const std::size_t offset = keys_.size();
-            std::memcpy(e.key, &offset, sizeof offset);
-            keys_.append(key);
-        }
-        slots_.Insert(hash, static_cast<std::uint32_t>(count_++));
-        return {&e.value, true};
-    }
-    /// Asks the processor to fetch what Emplace of a key with this hash reads first; done for
-    /// many keys before the first is looked up, their memory reads overlap. Call again once
-    /// the first call's fetches have had time to arrive: the slot tells which entry to fetch.
-    void Prefetch(std::uint64_t hash, bool entry) const
-    {
-        if (!entry)
-            return slots_.PrefetchSlot(hash);
-        if (const std::uint32_t n = slots_.FirstGuess(hash); n != THashSlots::npos)
-            __builtin_prefetch(&At(n));
-    }
-    /// The value Emplace of a key with this hash is likeliest to find (the first it compares),
-    /// or null: a hint for fetching ahead what that value points to, never an answer.
-    const TValue* Guess(std::uint64_t hash) const
-    {
-        const std::uint32_t n = slots_.FirstGuess(hash);
-        return n == THashSlots::npos ? nullptr : &At(n).value;
-    }
-    std::size_t size() const { return count_; }
-    void clear()
-    {
-        slots_.Clear();
-        blocks_.clear();
-        keys_.clear();
-        count_ = 0;
-    }
-
-private:
-    // With the length, a short key fills the entry's first 32 bytes.
-    static constexpr std::size_t kInline = 28;
-    struct TEntry {
-        std::uint32_t length = 0;
-        char key[kInline] = {};
-        TValue value{};
-    };
-    static constexpr std::size_t kBlock = 1024;
-    TEntry& At(std::size_t n) const { return blocks_[n / kBlock][n % kBlock]; }
-    std::string_view KeyOf(const TEntry& e) const
-    {
-        if (e.length <= kInline)
-            return std::string_view(e.key, e.length);
-        std::size_t offset;
-        std::memcpy(&offset, e.key, sizeof offset);
-        return std::string_view(keys_).substr(offset, e.length);
-    }
-
-    THashSlots slots_;
-    std::vector<std::unique_ptr<TEntry[]>> blocks_;
-    std::string keys_;
-    std::size_t count_ = 0;
 };

@@ -83,7 +83,7 @@ std::string_view NameWithoutComments(std::string_view name, std::string& buffer)
 void TScanner::SetSystemUnits(TLines units)
 {
     systemUnits_ = std::move(units);
-    facts_.clear();
+    Tree.ForgetLearnt();
     systemPlain_.clear();
     systemPending_.clear();
     for (const auto& e : systemUnits_) {
@@ -107,7 +107,7 @@ void TScanner::BuildProject(const std::string& fileName)
 void TScanner::BuildProject(const std::string& fileName, TProjectSettings project)
 {
     Project = std::move(project);
-    facts_.clear();
+    Tree.ForgetLearnt();
     scopes_.clear();
     for (const auto* list : {&Project.UnitScopes, &UnitScopes})
         for (const auto& scope : *list)
@@ -412,55 +412,52 @@ void TScanner::AddPendingText(std::string_view pending, TUnitKind kind)
         batchTexts_.append(pending);
         return;
     }
-    AddPendingText(pending, kind, decltype(facts_)::Hash(pending.substr(0, pending.size() - 1)));
+    AddPendingText(pending, kind, TUnitTree::TextHash(pending));
 }
 
-void TScanner::AddPendingText(std::string_view pending, TUnitKind kind, std::uint64_t plainHash)
+void TScanner::AddPendingText(std::string_view pending, TUnitKind kind, std::uint64_t hash)
 {
-    const std::string_view plain(pending.data(), pending.size() - 1);
-    TUnitFacts& unit = UnitFactsOf(plain, plainHash);
+    ForgetLearntOfOldTree();
+    TUnitTree::TTextEntry* entry = Tree.Entry(pending, hash);
     if (kind != TUnitKind::ukImplementation) {
-        AddUnitNode(Learn(unit.Pending, pending), kind, false);
+        AddUnitNode(Learn(entry), kind, false);
         return;
     }
     // Already in the tree, read or still pending: add it without the mark, never read from here.
-    const TTextFacts& plainFacts = Learn(unit.Plain, plain);
-    bool known = pascalBuild_ ? TUnitTree::UnitCarried(plainFacts.Entry)
-                              : TUnitTree::Carried(plainFacts.Entry) || TUnitTree::Carried(Learn(unit.Pending, pending).Entry);
+    TUnitTree::TTextEntry* plain = Tree.Unmarked(entry);
+    bool known = pascalBuild_ ? TUnitTree::UnitCarried(plain) : TUnitTree::Carried(plain) || TUnitTree::Carried(entry);
     if (known)
-        AddUnitNode(plainFacts, TUnitKind::ukImplementation, true);
+        AddUnitNode(Learn(plain), TUnitKind::ukImplementation, true);
     else
-        AddUnitNode(Learn(unit.Pending, pending), TUnitKind::ukImplementation, false);
+        AddUnitNode(Learn(entry), TUnitKind::ukImplementation, false);
 }
 
 void TScanner::AddBatchedUnits()
 {
     batching_ = false;
-    // What the table says of an earlier tree is not read, not even to fetch ahead.
-    ForgetFactsOfOldTree();
+    // What was learnt of an earlier tree's texts is not read, not even to fetch ahead.
+    ForgetLearntOfOldTree();
     // Each lookup waits for memory far from the last one: the reads of all of them are asked
-    // for before the first is used, the slots first, then the entries they name, then the tree
-    // entries those name.
+    // for before the first is used, the slots first, then the entries they name, then what
+    // those point to.
     for (TBatchedUnit& b : batch_) {
-        b.hash = decltype(facts_)::Hash(std::string_view(batchTexts_).substr(b.offset, b.length - 1));
-        facts_.Prefetch(b.hash, false);
+        b.hash = TUnitTree::TextHash(std::string_view(batchTexts_).substr(b.offset, b.length));
+        Tree.FetchEntry(b.hash, false);
     }
     for (const TBatchedUnit& b : batch_)
-        facts_.Prefetch(b.hash, true);
-    // And the tree's entries of the texts seen before, whose counts each node changes.
+        Tree.FetchEntry(b.hash, true);
+    // A long text's bytes lie apart from its entry; an implementation unit counts in the entry
+    // of its text without the mark; in the Pascal syntax each node also counts in its unit
+    // name's entry.
     for (const TBatchedUnit& b : batch_)
-        if (const TUnitFacts* known = facts_.Guess(b.hash)) {
-            if (known->Pending.Entry)
-                __builtin_prefetch(known->Pending.Entry);
-            if (b.kind == TUnitKind::ukImplementation && known->Plain.Entry)
-                __builtin_prefetch(known->Plain.Entry);
+        if (const TUnitTree::TTextEntry* known = Tree.GuessEntry(b.hash)) {
+            __builtin_prefetch(known->first.data());
+            if (b.kind == TUnitKind::ukImplementation && known->second.unmarked)
+                __builtin_prefetch(known->second.unmarked);
+            if (known->second.unit)
+                __builtin_prefetch(known->second.unit);
         }
-    // In the Pascal syntax each node also counts in its unit name's entry.
-    if (pascalBuild_)
-        for (const TBatchedUnit& b : batch_)
-            if (const TUnitFacts* known = facts_.Guess(b.hash); known && known->Pending.Entry)
-                if (const auto* unit = known->Pending.Entry->second.unit)
-                    __builtin_prefetch(unit);
+    Tree.ReserveChildren(CurrentNode, batch_.size());
     const bool inInterface = InInterfacePart;
     for (const TBatchedUnit& b : batch_) {
         InInterfacePart = b.inInterface;
@@ -471,28 +468,23 @@ void TScanner::AddBatchedUnits()
     batchTexts_.clear();
 }
 
-void TScanner::ForgetFactsOfOldTree()
+void TScanner::ForgetLearntOfOldTree()
 {
-    if (factsGeneration_ != Tree.Generation()) {
-        facts_.clear();
-        factsGeneration_ = Tree.Generation();
+    if (learntGeneration_ != Tree.Generation()) {
+        Tree.ForgetLearnt();
+        learntGeneration_ = Tree.Generation();
     }
 }
 
-TScanner::TUnitFacts& TScanner::UnitFactsOf(std::string_view plain, std::uint64_t hash)
+TUnitTree::TTextEntry* TScanner::Learn(TUnitTree::TTextEntry* entry)
 {
-    ForgetFactsOfOldTree();
-    return *facts_.Emplace(plain, hash).first;
-}
-
-TScanner::TTextFacts& TScanner::Learn(TTextFacts& facts, std::string_view text)
-{
-    if (!facts.Entry) {
-        facts.Entry = Tree.Entry(text);
-        facts.System = IsSystemUnit(text);
-        facts.Registered = UnitRegistry.Intern(text);
+    auto& count = entry->second;
+    if (!count.learnt) {
+        count.system = IsSystemUnit(entry->first);
+        count.registered = UnitRegistry.Intern(entry->first);
+        count.learnt = true;
     }
-    return facts;
+    return entry;
 }
 
 bool TScanner::IsSystemUnit(std::string_view name) const
@@ -513,12 +505,12 @@ bool TScanner::IsSystemUnit(std::string_view name) const
     return false;
 }
 
-void TScanner::AddUnitNode(const TTextFacts& facts, TUnitKind kind, bool repeatCopy)
+void TScanner::AddUnitNode(TUnitTree::TTextEntry* entry, TUnitKind kind, bool repeatCopy)
 {
-    if (HideSystemUnits && facts.System)
+    if (HideSystemUnits && entry->second.system)
         return;
-    TTreeNode* node = Tree.AddChild(CurrentNode, facts.Entry, IconOf(kind), repeatCopy);
-    TUnitInfo& info = UnitRegistry.Add(facts.Registered, static_cast<std::int32_t>(CurrentFile.Count() - 1), CurrentFileName);
+    TTreeNode* node = Tree.AddChild(CurrentNode, entry, IconOf(kind), repeatCopy);
+    TUnitInfo& info = UnitRegistry.Add(entry->second.registered, static_cast<std::int32_t>(CurrentFile.Count() - 1), CurrentFileName);
     node->Info = &info;
     if (NodeRecords.size() <= node->Serial())
         NodeRecords.resize(node->Serial() + 1);

@@ -211,31 +211,16 @@ private:
     /// Upper-cased entries + ".PAS" and + ".PAS*": the names IsSystemUnit matches.
     TUpperSet systemPlain_, systemPending_;
     bool pascalBuild_ = false;
-    /// What a build learns of a node text the first time it adds a node with it, so later
-    /// nodes with the same text cost one lookup: the tree's entry, whether it names a system
-    /// unit, the registry's copy. Kept while the tree, the system units and the scopes stay.
-    struct TTextFacts {
-        TUnitTree::TTextEntry* Entry = nullptr;
-        bool System = false;
-        const std::string* Registered = nullptr;
-    };
-    /// The facts of a text and of the text with the pending mark, each learnt when first asked.
-    struct TUnitFacts {
-        TTextFacts Plain, Pending;
-    };
-    /// By the text without the pending mark.
-    TCompactTable<TUnitFacts> facts_;
-    std::uint64_t factsGeneration_ = 0;
-    /// The facts of a text without its pending mark (`plain`, whose facts_ hash is `hash`) and
-    /// of the text with it.
-    TUnitFacts& UnitFactsOf(std::string_view plain, std::uint64_t hash);
-    /// Empties facts_ when the tree it was learnt from has been cleared or replaced.
-    void ForgetFactsOfOldTree();
+    /// The tree whose entries hold what this scanner learnt of their texts (Learn).
+    std::uint64_t learntGeneration_ = 0;
+    /// Clears what was learnt of the texts when the tree has been cleared or replaced since.
+    void ForgetLearntOfOldTree();
     /// Adds a unit node for the node text `pending` (with its mark) as a unit of `kind`: an
     /// implementation unit already in the tree without the mark. While a file is scanned the
     /// units wait in batch_ until it has been read (AddBatchedUnits).
     void AddPendingText(std::string_view pending, TUnitKind kind);
-    void AddPendingText(std::string_view pending, TUnitKind kind, std::uint64_t plainHash);
+    /// As AddPendingText, with the text's TUnitTree::TextHash.
+    void AddPendingText(std::string_view pending, TUnitKind kind, std::uint64_t hash);
     void AddBatchedUnits();
     struct TBatchedUnit {
         std::size_t offset, length; // of the text in batchTexts_
@@ -246,11 +231,13 @@ private:
     bool batching_ = false;
     std::vector<TBatchedUnit> batch_;
     std::string batchTexts_;
-    /// The facts of `text`, filled in `facts` when not known yet.
-    TTextFacts& Learn(TTextFacts& facts, std::string_view text);
-    /// Adds a unit node under CurrentNode with the icon of `kind` and records it, unless it is
-    /// a hidden system unit. `repeatCopy` marks an unmarked implementation repeat.
-    void AddUnitNode(const TTextFacts& facts, TUnitKind kind, bool repeatCopy);
+    /// `entry`, once it holds what a node with its text needs to know: whether the text names a
+    /// system unit, and the registry's copy. Learnt the first time, then kept in the entry.
+    TUnitTree::TTextEntry* Learn(TUnitTree::TTextEntry* entry);
+    /// Adds a unit node with the text of `entry` (learnt) under CurrentNode with the icon of
+    /// `kind` and records it, unless it is a hidden system unit. `repeatCopy` marks an unmarked
+    /// implementation repeat.
+    void AddUnitNode(TUnitTree::TTextEntry* entry, TUnitKind kind, bool repeatCopy);
     /// Where a node text is put together, so adding a node allocates nothing.
     std::string textBuffer_, nameBuffer_;
     const TTreeNode* lastFinal_ = nullptr;

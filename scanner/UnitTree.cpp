@@ -1,5 +1,6 @@
 #include "scanner/UnitTree.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -169,6 +170,22 @@ TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text)
     return Pooled(std::string(text));
 }
 
+TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text, std::uint64_t hash)
+{
+    if (auto it = texts_.find(text, hash); it != texts_.end())
+        return &*it;
+    return Pooled(std::string(text));
+}
+
+void TUnitTree::ForgetLearnt()
+{
+    for (auto& entry : texts_) {
+        entry.second.learnt = false;
+        entry.second.system = false;
+        entry.second.registered = nullptr;
+    }
+}
+
 TUnitTree::TTextEntry* TUnitTree::Unmarked(TTextEntry* pending)
 {
     auto& count = pending->second;
@@ -203,6 +220,14 @@ TTreeNode* TUnitTree::AddChild(TTreeNode* parent, TTextEntry* text, int icon, bo
     if (listener_)
         listener_->AfterAppend();
     return &node;
+}
+
+void TUnitTree::ReserveChildren(TTreeNode* parent, std::size_t more)
+{
+    auto& siblings = parent ? parent->children_ : top_;
+    // Growing by at least half keeps many small reservations for one parent linear.
+    if (siblings.size() + more > siblings.capacity())
+        siblings.reserve(std::max(siblings.size() + more, siblings.capacity() + siblings.capacity() / 2));
 }
 
 void TUnitTree::SetText(TTreeNode* node, std::string text)

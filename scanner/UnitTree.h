@@ -19,20 +19,27 @@ struct TUnitCount {
     std::uint32_t all = 0;
     std::uint32_t read = 0;
 };
-/// How many nodes carry a text, and how many of those count as read.
+/// How many nodes carry a text, and how many of those count as read; with what the tree and
+/// its builder keep of the text, so that one entry answers every question a new node asks.
 struct TTextCount {
-    std::uint32_t all = 0;
-    std::uint32_t read = 0;
     /// The text's unit name entry while unit names are indexed, else null.
     TUnitCount* unit = nullptr;
-    /// The text ends with the pending mark.
-    bool pending = false;
     /// For a pending text, the entry of the text without its mark once asked for, else null.
     std::pair<const std::string, TTextCount>* unmarked = nullptr;
-    /// Set with unmarked: the text without its mark has no blanks around it and no mark of its own.
-    bool unmarkedPlain = false;
+    /// Set with learnt: the builder's own lasting copy of the text (its unit registry's).
+    const std::string* registered = nullptr;
+    std::uint32_t all = 0;
+    std::uint32_t read = 0;
     /// The text's number in the tree's copy of every text, one after another.
     std::uint32_t index = 0;
+    /// The text ends with the pending mark.
+    bool pending = false;
+    /// Set with unmarked: the text without its mark has no blanks around it and no mark of its own.
+    bool unmarkedPlain = false;
+    /// The builder has learnt `registered` and `system` (cleared by TUnitTree::ForgetLearnt).
+    bool learnt = false;
+    /// Set with learnt: the text names a system unit.
+    bool system = false;
 };
 /// Every text a node of the tree has carried; nodes point into it, so equal texts are stored once.
 using TTextPool = TStringTable<TTextCount>;
@@ -127,6 +134,9 @@ public:
     TTreeNode* AddChild(TTreeNode* parent, std::string text, int icon = 0, bool repeatCopy = false);
     /// As AddChild, with the text's entry.
     TTreeNode* AddChild(TTreeNode* parent, TTextEntry* text, int icon = 0, bool repeatCopy = false);
+    /// Makes room for `more` further children of `parent` (top-level nodes when null), so that
+    /// adding them moves no child list.
+    void ReserveChildren(TTreeNode* parent, std::size_t more);
     /// Changes a node's text; every lookup sees the new text.
     void SetText(TTreeNode* node, std::string text);
     void SetText(TTreeNode* node, TTextEntry* text);
@@ -137,6 +147,18 @@ public:
 
     /// The entry of `text`, added when no node has carried it yet (then it counts no node).
     TTextEntry* Entry(std::string_view text);
+    /// As Entry, with the text's TextHash computed by the caller.
+    TTextEntry* Entry(std::string_view text, std::uint64_t hash);
+    static std::uint64_t TextHash(std::string_view text) { return unit_tree_detail::TTextPool::Hash(text); }
+    /// Asks the processor to fetch what Entry of a text with this hash reads: the slot first,
+    /// then (`entry`, once the slot has had time to arrive) the entry it names. Done for many
+    /// texts before the first is looked up, their memory reads overlap.
+    void FetchEntry(std::uint64_t hash, bool entry) const { texts_.Prefetch(hash, entry); }
+    /// The entry Entry of a text with this hash is likeliest to find, or null: a hint for
+    /// fetching ahead what it points to, never an answer.
+    const TTextEntry* GuessEntry(std::uint64_t hash) const { return texts_.Guess(hash); }
+    /// Clears what the builder learnt of every text (TTextCount::learnt).
+    void ForgetLearnt();
     /// The entry of a text ending with the pending mark, without the mark.
     TTextEntry* Unmarked(TTextEntry* pending);
     /// HasText, HasReadText, HasUnit and HasReadUnit of an entry's text.

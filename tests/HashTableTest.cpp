@@ -84,37 +84,3 @@ TEST(HashTableTest, FoldedKeysDifferOnlyInTheLettersAToZ)
     for (const char* other : {"SysUtils\x0epas", "sysutils.pas*", "Unit\xe9.pas", "SysUtil.pas"})
         EXPECT_EQ(table.find(other, TFoldedText::Hash(other)), table.end()) << other;
 }
-
-TEST(HashTableTest, ACompactTableKeepsOneStableValueAKey)
-{
-    TCompactTable<int> exact;
-    TCompactTable<int, TFoldedText> folded;
-    std::vector<int*> values;
-    // Enough keys for many growths of the slots and several blocks of values; keys short enough
-    // to lie inside their entries and longer ones.
-    auto key = [](int i) { return "Unit" + std::to_string(i) + std::string(i % 40, '_') + ".pas"; };
-    for (int i = 0; i < 5000; ++i) {
-        auto [value, added] = exact.Emplace(key(i));
-        ASSERT_TRUE(added);
-        *value = i;
-        values.push_back(value);
-    }
-    for (int i = 0; i < 5000; ++i) {
-        auto [value, added] = exact.Emplace(key(i));
-        EXPECT_FALSE(added);
-        EXPECT_EQ(value, values[i]);
-        EXPECT_EQ(*value, i);
-    }
-    EXPECT_TRUE(exact.Emplace("unit0.pas").second); // letter case counts
-    EXPECT_TRUE(exact.Emplace(key(39).substr(1)).second);
-    EXPECT_TRUE(exact.Emplace("").second);
-    EXPECT_FALSE(exact.Emplace("").second);
-    EXPECT_EQ(exact.size(), 5003u);
-
-    *folded.Emplace("Forms").first = 7;
-    EXPECT_EQ(*folded.Emplace("FORMS").first, 7);
-    EXPECT_TRUE(folded.Emplace("Form").second);
-    folded.clear();
-    EXPECT_EQ(folded.size(), 0u);
-    EXPECT_EQ(*folded.Emplace("forms").first, 0); // a new value after clear
-}

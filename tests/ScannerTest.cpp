@@ -486,5 +486,12 @@ TEST(ScannerTest, ADoubleClickSeesNewSystemUnitsAndATreeLoadedInPlace)
         ReadOverviewText(f.scanner.Tree, "Demo.dpr\r\n\tA.pas*\r\n");
         f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
         EXPECT_EQ(TreeText(f.scanner.Tree, false), "Demo.dpr\n\tA.pas\n\t\tC.pas*\n");
+
+        // A name already added to this tree, then made a system unit: its next use is hidden.
+        f.scanner.SetSystemUnits({});
+        EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tA.pas* [4]\n\tB.pas* [4]\n");
+        f.scanner.SetSystemUnits({"B"});
+        f.scanner.ExpandByUser(f.scanner.Tree.First()->Children()[0]);
+        EXPECT_EQ(TreeText(f.scanner.Tree, false), "Demo.dpr\n\tA.pas\n\t\tC.pas*\n\tB.pas*\n");
     }
 }
