@@ -419,17 +419,29 @@ void TScanner::AddPendingText(std::string_view pending, TUnitKind kind, std::uin
 {
     ForgetLearntOfOldTree();
     TUnitTree::TTextEntry* entry = Tree.Entry(pending, hash);
-    if (kind != TUnitKind::ukImplementation) {
-        AddUnitNode(Learn(entry), kind, false);
-        return;
+    if (kind == TUnitKind::ukImplementation) {
+        // Already in the tree, read or still pending: add it without the mark, never read from here.
+        TUnitTree::TTextEntry* plain = Tree.Unmarked(entry);
+        if (pascalBuild_ ? TUnitTree::UnitCarried(plain) : TUnitTree::Carried(plain) || TUnitTree::Carried(entry)) {
+            AddUnitNode(Learn(plain), TUnitKind::ukImplementation, true);
+            return;
+        }
     }
-    // Already in the tree, read or still pending: add it without the mark, never read from here.
-    TUnitTree::TTextEntry* plain = Tree.Unmarked(entry);
-    bool known = pascalBuild_ ? TUnitTree::UnitCarried(plain) : TUnitTree::Carried(plain) || TUnitTree::Carried(entry);
-    if (known)
-        AddUnitNode(Learn(plain), TUnitKind::ukImplementation, true);
-    else
-        AddUnitNode(Learn(entry), TUnitKind::ukImplementation, false);
+    // During the sweep a unit read already is added as the sweep would leave it when it came to
+    // the node: without the mark. Read units stay read, so the sweep would find it read too.
+    std::optional<bool> read;
+    if (sweeping_)
+        read = ReadFromEntries(entry);
+    AddUnitNode(Learn(entry), kind, false, read.value_or(false) ? entry->second.unmarked : nullptr);
+}
+
+std::optional<bool> TScanner::ReadFromEntries(TUnitTree::TTextEntry* pending)
+{
+    TUnitTree::TTextEntry* unmarked = Tree.Unmarked(pending);
+    // A text with blanks around it is looked up trimmed (IsRead).
+    if (!pending->second.unmarkedPlain || (pascalBuild_ && !pending->second.unit))
+        return std::nullopt;
+    return pascalBuild_ ? TUnitTree::UnitRead(pending) : TUnitTree::CarriedRead(unmarked);
 }
 
 void TScanner::AddBatchedUnits()
@@ -446,13 +458,13 @@ void TScanner::AddBatchedUnits()
     }
     for (const TBatchedUnit& b : batch_)
         Tree.FetchEntry(b.hash, true);
-    // A long text's bytes lie apart from its entry; an implementation unit counts in the entry
-    // of its text without the mark; in the Pascal syntax each node also counts in its unit
-    // name's entry.
+    // A long text's bytes lie apart from its entry; whether the unit is read, and the count of
+    // an implementation repeat, are in the entry of the text without the mark; in the Pascal
+    // syntax each node also counts in its unit name's entry.
     for (const TBatchedUnit& b : batch_)
         if (const TUnitTree::TTextEntry* known = Tree.GuessEntry(b.hash)) {
             __builtin_prefetch(known->first.data());
-            if (b.kind == TUnitKind::ukImplementation && known->second.unmarked)
+            if (known->second.unmarked)
                 __builtin_prefetch(known->second.unmarked);
             if (known->second.unit)
                 __builtin_prefetch(known->second.unit);
@@ -505,11 +517,12 @@ bool TScanner::IsSystemUnit(std::string_view name) const
     return false;
 }
 
-void TScanner::AddUnitNode(TUnitTree::TTextEntry* entry, TUnitKind kind, bool repeatCopy)
+void TScanner::AddUnitNode(TUnitTree::TTextEntry* entry, TUnitKind kind, bool repeatCopy, TUnitTree::TTextEntry* read)
 {
     if (HideSystemUnits && entry->second.system)
         return;
-    TTreeNode* node = Tree.AddChild(CurrentNode, entry, IconOf(kind), repeatCopy);
+    TTreeNode* node = Tree.AddChild(CurrentNode, read ? read : entry, IconOf(kind), repeatCopy);
+    node->FoundRead = read != nullptr;
     TUnitInfo& info = UnitRegistry.Add(entry->second.registered, static_cast<std::int32_t>(CurrentFile.Count() - 1), CurrentFileName);
     node->Info = &info;
     if (NodeRecords.size() <= node->Serial())
@@ -676,34 +689,43 @@ void TScanner::ScanPendingNodes()
     TTreeNode* passed = nullptr;
     lastFinal_ = nullptr;
     std::size_t level = 0;
-    for (TTreeNode* node = Tree.First(); node; node = Tree.Next(node, level)) {
-        if (!node->Pending()) {
-            passed = node;
-        } else {
-            TUnitTree::TTextEntry* entry = node->TextEntry();
-            TUnitTree::TTextEntry* unmarked = Tree.Unmarked(entry);
-            // A text with no blanks around it answers from its entries, without a lookup.
-            const bool plain = entry->second.unmarkedPlain && (!pascalBuild_ || entry->second.unit);
-            bool read;
-            if (plain) {
-                read = pascalBuild_ ? TUnitTree::UnitRead(entry) : TUnitTree::CarriedRead(unmarked);
+    TTreeNode* node = Tree.First();
+    sweeping_ = true;
+    try {
+        for (; node; node = Tree.Next(node, level)) {
+            if (!node->Pending()) {
+                // A node added read is passed as a pending node found read is.
+                if (!node->FoundRead)
+                    passed = node;
             } else {
-                const std::string& text = entry->first;
-                read = IsRead(TrimView(std::string_view(text.data(), text.size() - 1)));
+                TUnitTree::TTextEntry* entry = node->TextEntry();
+                const std::optional<bool> known = ReadFromEntries(entry);
+                const bool read = known ? *known : IsRead(TrimView(std::string_view(entry->first).substr(0, entry->first.size() - 1)));
+                if (read) {
+                    Tree.SetText(node, entry->second.unmarked);
+                } else {
+                    ExpandPending(node, false);
+                    passed = nullptr;
+                }
             }
-            if (read) {
-                Tree.SetText(node, unmarked);
-            } else {
-                ExpandPending(node, false);
-                passed = nullptr;
+            // Only this node's own expansion changes its text and adds under it.
+            if (OnNodeFinal) {
+                OnNodeFinal(node, level);
+                lastFinal_ = node;
             }
         }
-        // Only this node's own expansion changes its text and adds under it.
-        if (OnNodeFinal) {
-            OnNodeFinal(node, level);
-            lastFinal_ = node;
-        }
+    } catch (...) {
+        sweeping_ = false;
+        // The sweep never came to the nodes after this one: those added read get back the
+        // pending mark they would still carry.
+        for (TTreeNode* n = node ? Tree.Next(node) : nullptr; n; n = Tree.Next(n))
+            if (n->FoundRead) {
+                Tree.SetText(n, Tree.Entry(n->Text() + "*"));
+                n->FoundRead = false;
+            }
+        throw;
     }
+    sweeping_ = false;
     if (passed)
         ExpandNode(passed);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <string_view>
@@ -236,8 +237,14 @@ private:
     TUnitTree::TTextEntry* Learn(TUnitTree::TTextEntry* entry);
     /// Adds a unit node with the text of `entry` (learnt) under CurrentNode with the icon of
     /// `kind` and records it, unless it is a hidden system unit. `repeatCopy` marks an unmarked
-    /// implementation repeat.
-    void AddUnitNode(TUnitTree::TTextEntry* entry, TUnitKind kind, bool repeatCopy);
+    /// implementation repeat. A unit found read during the sweep gets the text `read` (the text
+    /// of `entry` without the mark) and FoundRead.
+    void AddUnitNode(TUnitTree::TTextEntry* entry, TUnitKind kind, bool repeatCopy, TUnitTree::TTextEntry* read = nullptr);
+    /// Whether the unit of a pending text counts as read, answered from its entries; none when
+    /// the text has blanks around it and must be looked up trimmed.
+    std::optional<bool> ReadFromEntries(TUnitTree::TTextEntry* pending);
+    /// True while ScanPendingNodes walks the tree.
+    bool sweeping_ = false;
     /// Where a node text is put together, so adding a node allocates nothing.
     std::string textBuffer_, nameBuffer_;
     const TTreeNode* lastFinal_ = nullptr;

@@ -84,6 +84,9 @@ public:
 
     /// Image number in the icon list (0 arrow, 1 project, 3 form, 4 interface, 5 implementation).
     int Icon = 0;
+    /// Added during the scanner's sweep without the pending mark, its unit being read already:
+    /// the sweep passes it as it passes a pending node it finds read.
+    bool FoundRead = false;
     /// The record of the unit this node was added for; none for the root and loaded nodes.
     TUnitInfo* Info = nullptr;
 

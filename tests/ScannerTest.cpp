@@ -329,6 +329,31 @@ TEST(ScannerTest, AnUnreadableUnitEndsTheSweepAndStaysPending)
     EXPECT_EQ(f.scanner.CurrentFile.Lines().front(), "uses A, B;"); // the list keeps its lines
 }
 
+TEST(ScannerTest, NodesAddedReadBehaveAsPendingNodesTheSweepFindsRead)
+{
+    // B's X is added once X has been read. When B's A fails, the sweep has not come to that X:
+    // it keeps its mark.
+    for (bool pascal : {false, true}) {
+        SCOPED_TRACE(pascal ? "Pascal syntax" : "line rules");
+        Fixture f;
+        f.scanner.PascalSyntax = pascal;
+        f.File("Demo.dpr", "uses X, B;\n");
+        f.File("X.pas", "unit X;\n");
+        f.File("B.pas", "uses A, X;\n");
+        std::filesystem::create_symlink("/proc/self/mem", f.dir.Path() / "A.pas");
+        EXPECT_THROW(f.Build(), TQmError);
+        EXPECT_EQ(TreeText(f.scanner.Tree), "Demo.dpr [1]\n\tX.pas [4]\n\tB.pas [4]\n\t\tA.pas* [4]\n\t\tX.pas* [4]\n");
+        EXPECT_TRUE(f.scanner.Tree.HasText("X.pas*"));
+        // The build after it finds every node read again.
+        std::filesystem::remove(f.dir.Path() / "A.pas");
+        f.File("A.pas", "unit A;\n");
+        EXPECT_EQ(f.Build(), "Demo.dpr [1]\n\tX.pas [4]\n\tB.pas [4]\n\t\tA.pas [4]\n\t\tX.pas [4]\n");
+        // The last X was found read, as a pending node is: the last expansion's node stays current.
+        EXPECT_EQ(f.scanner.CurrentNode, f.scanner.Tree.NodeAt(3));
+        EXPECT_EQ(f.scanner.CurrentFileName, "A.pas");
+    }
+}
+
 TEST(ScannerTest, DoubleClickExpandsOnlyPendingNodes)
 {
     Fixture f;
