@@ -150,16 +150,21 @@ TUnitTree& TUnitTree::operator=(TUnitTree&& other) noexcept
 unit_tree_detail::TTextPool::value_type* TUnitTree::Pooled(std::string&& text)
 {
     // Most texts are in the pool already: look before building a new entry.
-    auto it = texts_.find(std::string_view(text));
-    if (it == texts_.end()) {
-        it = texts_.emplace(std::move(text), unit_tree_detail::TTextCount{}).first;
-        it->second.pending = !it->first.empty() && it->first.back() == '*';
-        it->second.index = static_cast<std::uint32_t>(texts_.size() - 1);
-        textBytes_ += it->first;
-        textStarts_.push_back(textBytes_.size());
-        if (indexUnits_)
-            it->second.unit = UnitEntry(UnitNameOf(it->first));
-    }
+    const std::uint64_t hash = TextHash(text);
+    if (auto it = texts_.find(text, hash); it != texts_.end())
+        return &*it;
+    return Added(std::move(text), hash);
+}
+
+unit_tree_detail::TTextPool::value_type* TUnitTree::Added(std::string&& text, std::uint64_t hash)
+{
+    auto it = texts_.Add(std::move(text), unit_tree_detail::TTextCount{}, hash);
+    it->second.pending = !it->first.empty() && it->first.back() == '*';
+    it->second.index = static_cast<std::uint32_t>(texts_.size() - 1);
+    textBytes_ += it->first;
+    textStarts_.push_back(textBytes_.size());
+    if (indexUnits_)
+        it->second.unit = UnitEntry(UnitNameOf(it->first));
     return &*it;
 }
 
@@ -174,7 +179,7 @@ TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text, std::uint64_t has
 {
     if (auto it = texts_.find(text, hash); it != texts_.end())
         return &*it;
-    return Pooled(std::string(text));
+    return Added(std::string(text), hash);
 }
 
 void TUnitTree::ForgetLearnt()

@@ -227,6 +227,8 @@ public:
 private:
     void Count(const TTreeNode* node, int delta);
     unit_tree_detail::TTextPool::value_type* Pooled(std::string&& text);
+    /// Adds a text known to be missing, whose TextHash is `hash`.
+    unit_tree_detail::TTextPool::value_type* Added(std::string&& text, std::uint64_t hash);
     static std::uint64_t NextGeneration();
     unit_tree_detail::TUnitCount* UnitEntry(std::string_view unitName);
 
