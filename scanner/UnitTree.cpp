@@ -168,12 +168,7 @@ unit_tree_detail::TTextPool::value_type* TUnitTree::Added(std::string&& text, st
     return &*it;
 }
 
-TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text)
-{
-    if (auto it = texts_.find(text); it != texts_.end())
-        return &*it;
-    return Pooled(std::string(text));
-}
+TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text) { return Entry(text, TextHash(text)); }
 
 TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text, std::uint64_t hash)
 {
