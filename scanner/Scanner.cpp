@@ -462,10 +462,7 @@ void TScanner::AddBatchedUnits()
     // an implementation repeat, are in the entry of the text without the mark; in the Pascal
     // syntax each node also counts in its unit name's entry.
     for (const TBatchedUnit& b : batch_)
-        if (const TUnitTree::TTextEntry* known = Tree.GuessEntry(b.hash); !known) {
-            // Likely a text not seen before, which the registry will copy.
-            UnitRegistry.FetchAhead(b.hash);
-        } else {
+        if (const TUnitTree::TTextEntry* known = Tree.GuessEntry(b.hash)) {
             __builtin_prefetch(known->first.data());
             if (known->second.unmarked)
                 __builtin_prefetch(known->second.unmarked);
@@ -496,7 +493,7 @@ TUnitTree::TTextEntry* TScanner::Learn(TUnitTree::TTextEntry* entry)
     auto& count = entry->second;
     if (!count.learnt) {
         count.system = IsSystemUnit(entry->first);
-        count.registered = UnitRegistry.Intern(entry->first, HashBytes(entry->first));
+        count.registered = UnitRegistry.Keep(entry->first);
         count.learnt = true;
     }
     return entry;

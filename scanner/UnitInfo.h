@@ -43,14 +43,9 @@ public:
     TUnitInfo& Add(const std::string* name, std::int32_t lastLine, const std::string& foundIn);
     /// The registry's own copy of a text, valid for the registry's life.
     const std::string* Intern(std::string_view text) { return &texts_.emplace(text, TNone{}).first->first; }
-    /// As Intern, with HashBytes of the text (what TUnitTree::TextHash gives) computed by the caller.
-    const std::string* Intern(std::string_view text, std::uint64_t hash)
-    {
-        auto it = texts_.find(text, hash);
-        return &(it != texts_.end() ? it : texts_.Add(std::string(text), TNone{}, hash))->first;
-    }
-    /// Asks the processor to fetch what Intern of a text with this hash reads first.
-    void FetchAhead(std::uint64_t hash) const { texts_.Prefetch(hash, false); }
+    /// A copy of a text valid for the registry's life, not shared with the copies of equal
+    /// texts: for a caller that keeps it and asks once for each text, without a lookup.
+    const std::string* Keep(std::string_view text) { return &kept_.emplace_back(text); }
     std::size_t Count() const { return records_.size(); }
     const TUnitInfo& operator[](std::size_t index) const { return records_[index]; }
     void SetName(TUnitInfo& info, const std::string& name) { info.name_ = Intern(name); }
@@ -66,5 +61,6 @@ private:
     struct TNone {};
     std::deque<TUnitInfo> records_;
     TStringTable<TNone> texts_;
+    std::deque<std::string> kept_;
     const std::string* lastFoundIn_ = nullptr;
 };
