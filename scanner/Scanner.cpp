@@ -107,7 +107,6 @@ void TScanner::BuildProject(const std::string& fileName)
 void TScanner::BuildProject(const std::string& fileName, TProjectSettings project)
 {
     Project = std::move(project);
-    Tree.ForgetLearnt();
     scopes_.clear();
     for (const auto* list : {&Project.UnitScopes, &UnitScopes})
         for (const auto& scope : *list)
