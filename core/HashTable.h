@@ -7,6 +7,18 @@
 #include <utility>
 #include <vector>
 
+/// Asks the processor to fetch the cache line holding `p` (which is never read). An asm
+/// statement rather than __builtin_prefetch: GCC takes a loop that does nothing but the builtin
+/// for a loop without effect and drops it whole.
+inline void FetchAhead(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+}
+
 namespace hash_detail {
 /// The eight bytes of `w` with the letters A to Z lower-cased, all at once.
 inline std::uint64_t LowerWord(std::uint64_t w)
@@ -83,7 +95,7 @@ public:
     void PrefetchSlot(std::uint64_t hash) const
     {
         if (!slots_.empty())
-            __builtin_prefetch(&slots_[(hash >> 32) & (slots_.size() - 1)]);
+            FetchAhead(&slots_[(hash >> 32) & (slots_.size() - 1)]);
     }
     /// The first entry number a Find for `hash` would compare, when it lies within the first
     /// slots of the probe (which a PrefetchSlot fetched), else npos: a guess of the entry Find
@@ -209,8 +221,8 @@ public:
         if (!entry)
             return slots_.PrefetchSlot(hash);
         if (const value_type* e = Guess(hash)) {
-            __builtin_prefetch(e);
-            __builtin_prefetch(reinterpret_cast<const char*>(e) + sizeof(value_type) - 1);
+            FetchAhead(e);
+            FetchAhead(reinterpret_cast<const char*>(e) + sizeof(value_type) - 1);
         }
     }
     /// The entry a find of a key with this hash is likeliest to find, or null: a hint for

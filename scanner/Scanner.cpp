@@ -462,11 +462,11 @@ void TScanner::AddBatchedUnits()
     // syntax each node also counts in its unit name's entry.
     for (const TBatchedUnit& b : batch_)
         if (const TUnitTree::TTextEntry* known = Tree.GuessEntry(b.hash)) {
-            __builtin_prefetch(known->first.data());
+            FetchAhead(known->first.data());
             if (known->second.unmarked)
-                __builtin_prefetch(known->second.unmarked);
+                FetchAhead(known->second.unmarked);
             if (known->second.unit)
-                __builtin_prefetch(known->second.unit);
+                FetchAhead(known->second.unit);
         }
     Tree.ReserveChildren(CurrentNode, batch_.size());
     const bool inInterface = InInterfacePart;
