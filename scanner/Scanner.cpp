@@ -406,12 +406,15 @@ void TScanner::AddImplementationUnit(std::string_view name)
 
 void TScanner::AddPendingText(std::string_view pending, TUnitKind kind)
 {
+    const std::uint64_t hash = TUnitTree::TextHash(pending);
     if (batching_) {
-        batch_.push_back({batchTexts_.size(), pending.size(), kind, InInterfacePart, 0});
+        // The slot is fetched while the rest of the file is read.
+        Tree.FetchEntry(hash, false);
+        batch_.push_back({batchTexts_.size(), pending.size(), kind, InInterfacePart, hash});
         batchTexts_.append(pending);
         return;
     }
-    AddPendingText(pending, kind, TUnitTree::TextHash(pending));
+    AddPendingText(pending, kind, hash);
 }
 
 void TScanner::AddPendingText(std::string_view pending, TUnitKind kind, std::uint64_t hash)
@@ -449,12 +452,8 @@ void TScanner::AddBatchedUnits()
     // What was learnt of an earlier tree's texts is not read, not even to fetch ahead.
     ForgetLearntOfOldTree();
     // Each lookup waits for memory far from the last one: the reads of all of them are asked
-    // for before the first is used, the slots first, then the entries they name, then what
-    // those point to.
-    for (TBatchedUnit& b : batch_) {
-        b.hash = TUnitTree::TextHash(std::string_view(batchTexts_).substr(b.offset, b.length));
-        Tree.FetchEntry(b.hash, false);
-    }
+    // for before the first is used, the slots first (as each unit came), then the entries they
+    // name, then what those point to.
     for (const TBatchedUnit& b : batch_)
         Tree.FetchEntry(b.hash, true);
     // A long text's bytes lie apart from its entry; whether the unit is read, and the count of
