@@ -214,12 +214,12 @@ public:
         return entries_.end() - 1;
     }
 
-    /// Asks the processor to fetch what a find of a key with this hash reads first: the slot,
-    /// or (`entry`, once the slot has had time to arrive) the entry it names, both its lines.
-    void Prefetch(std::uint64_t hash, bool entry) const
+    /// Asks the processor to fetch what a find of a key with this hash reads first: the slot.
+    void PrefetchSlot(std::uint64_t hash) const { slots_.PrefetchSlot(hash); }
+    /// Asks the processor to fetch both lines of the entry the slot names, once PrefetchSlot's
+    /// fetch has had time to arrive.
+    void PrefetchEntry(std::uint64_t hash) const
     {
-        if (!entry)
-            return slots_.PrefetchSlot(hash);
         if (const value_type* e = Guess(hash)) {
             FetchAhead(e);
             FetchAhead(reinterpret_cast<const char*>(e) + sizeof(value_type) - 1);

@@ -409,7 +409,7 @@ void TScanner::AddPendingText(std::string_view pending, TUnitKind kind)
     const std::uint64_t hash = TUnitTree::TextHash(pending);
     if (batching_) {
         // The slot is fetched while the rest of the file is read.
-        Tree.FetchEntry(hash, false);
+        Tree.FetchSlot(hash);
         batch_.push_back({batchTexts_.size(), pending.size(), kind, InInterfacePart, hash});
         batchTexts_.append(pending);
         return;
@@ -455,18 +455,9 @@ void TScanner::AddBatchedUnits()
     // for before the first is used, the slots first (as each unit came), then the entries they
     // name, then what those point to.
     for (const TBatchedUnit& b : batch_)
-        Tree.FetchEntry(b.hash, true);
-    // A long text's bytes lie apart from its entry; whether the unit is read, and the count of
-    // an implementation repeat, are in the entry of the text without the mark; in the Pascal
-    // syntax each node also counts in its unit name's entry.
+        Tree.FetchEntry(b.hash);
     for (const TBatchedUnit& b : batch_)
-        if (const TUnitTree::TTextEntry* known = Tree.GuessEntry(b.hash)) {
-            FetchAhead(known->first.data());
-            if (known->second.unmarked)
-                FetchAhead(known->second.unmarked);
-            if (known->second.unit)
-                FetchAhead(known->second.unit);
-        }
+        Tree.FetchLinked(b.hash);
     Tree.ReserveChildren(CurrentNode, batch_.size());
     const bool inInterface = InInterfacePart;
     for (const TBatchedUnit& b : batch_) {

@@ -147,18 +147,9 @@ TUnitTree& TUnitTree::operator=(TUnitTree&& other) noexcept
     return *this;
 }
 
-unit_tree_detail::TTextPool::value_type* TUnitTree::Pooled(std::string&& text)
+unit_tree_detail::TTextPool::value_type* TUnitTree::Added(std::string_view text, std::uint64_t hash)
 {
-    // Most texts are in the pool already: look before building a new entry.
-    const std::uint64_t hash = TextHash(text);
-    if (auto it = texts_.find(text, hash); it != texts_.end())
-        return &*it;
-    return Added(std::move(text), hash);
-}
-
-unit_tree_detail::TTextPool::value_type* TUnitTree::Added(std::string&& text, std::uint64_t hash)
-{
-    auto it = texts_.Add(std::move(text), unit_tree_detail::TTextCount{}, hash);
+    auto it = texts_.Add(std::string(text), unit_tree_detail::TTextCount{}, hash);
     it->second.pending = !it->first.empty() && it->first.back() == '*';
     it->second.index = static_cast<std::uint32_t>(texts_.size() - 1);
     textBytes_ += it->first;
@@ -174,7 +165,7 @@ TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text, std::uint64_t has
 {
     if (auto it = texts_.find(text, hash); it != texts_.end())
         return &*it;
-    return Added(std::string(text), hash);
+    return Added(text, hash);
 }
 
 void TUnitTree::ForgetLearnt()
@@ -200,7 +191,7 @@ TUnitTree::TTextEntry* TUnitTree::Unmarked(TTextEntry* pending)
 
 TTreeNode* TUnitTree::AddChild(TTreeNode* parent, std::string text, int icon, bool repeatCopy)
 {
-    return AddChild(parent, Pooled(std::move(text)), icon, repeatCopy);
+    return AddChild(parent, Entry(text), icon, repeatCopy);
 }
 
 TTreeNode* TUnitTree::AddChild(TTreeNode* parent, TTextEntry* text, int icon, bool repeatCopy)
@@ -234,7 +225,7 @@ void TUnitTree::SetText(TTreeNode* node, std::string text)
 {
     if (node->text_->first == text)
         return;
-    SetText(node, Pooled(std::move(text)));
+    SetText(node, Entry(text));
 }
 
 void TUnitTree::SetText(TTreeNode* node, TTextEntry* text)

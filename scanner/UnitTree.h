@@ -153,13 +153,23 @@ public:
     /// As Entry, with the text's TextHash computed by the caller.
     TTextEntry* Entry(std::string_view text, std::uint64_t hash);
     static std::uint64_t TextHash(std::string_view text) { return unit_tree_detail::TTextPool::Hash(text); }
-    /// Asks the processor to fetch what Entry of a text with this hash reads: the slot first,
-    /// then (`entry`, once the slot has had time to arrive) the entry it names. Done for many
-    /// texts before the first is looked up, their memory reads overlap.
-    void FetchEntry(std::uint64_t hash, bool entry) const { texts_.Prefetch(hash, entry); }
-    /// The entry Entry of a text with this hash is likeliest to find, or null: a hint for
-    /// fetching ahead what it points to, never an answer.
-    const TTextEntry* GuessEntry(std::uint64_t hash) const { return texts_.Guess(hash); }
+    /// Ask the processor to fetch what Entry of a text with this hash and what a new node with
+    /// the text read, in three stages, each once the one before has had time to arrive: the
+    /// slot, the entry it names, then what that entry points to (a long text's bytes, the entry
+    /// of the text without the mark, the counts of its unit name). Done for many texts before
+    /// the first is looked up, their memory reads overlap.
+    void FetchSlot(std::uint64_t hash) const { texts_.PrefetchSlot(hash); }
+    void FetchEntry(std::uint64_t hash) const { texts_.PrefetchEntry(hash); }
+    void FetchLinked(std::uint64_t hash) const
+    {
+        if (const TTextEntry* e = texts_.Guess(hash)) {
+            FetchAhead(e->first.data());
+            if (e->second.unmarked)
+                FetchAhead(e->second.unmarked);
+            if (e->second.unit)
+                FetchAhead(e->second.unit);
+        }
+    }
     /// Clears what the builder learnt of every text (TTextCount::learnt).
     void ForgetLearnt();
     /// The entry of a text ending with the pending mark, without the mark.
@@ -226,9 +236,8 @@ public:
 
 private:
     void Count(const TTreeNode* node, int delta);
-    unit_tree_detail::TTextPool::value_type* Pooled(std::string&& text);
     /// Adds a text known to be missing, whose TextHash is `hash`.
-    unit_tree_detail::TTextPool::value_type* Added(std::string&& text, std::uint64_t hash);
+    unit_tree_detail::TTextPool::value_type* Added(std::string_view text, std::uint64_t hash);
     static std::uint64_t NextGeneration();
     unit_tree_detail::TUnitCount* UnitEntry(std::string_view unitName);
 
