@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times quillmont-scan on generated projects against the baseline of reading every .pas and
-# .dpr file of the project once with cat, and reports the scan's peak memory per node.
+# .dpr file of the project once with cat, and reports the scan's peak memory per node; with the
+# window's tests built in the same tree, also the window's time to open and expand the project.
 #
 # usage: bench/measure-build.sh [RELEASE_DIR [UNITS...]]
 #   RELEASE_DIR  built release tree (default /work/main/build/release)
@@ -15,6 +16,11 @@
 # cache; the figures are the medians of the pairs. The first and the last size are then also
 # compared in rounds of one scan of each, back to back. Projects are generated once into
 # /tmp/quillmont-bench-SHAPE-UNITS-FOLDERS and reused.
+# When RELEASE_DIR holds tests/quillmont_gui_tests (a Release tree built with the tests), the
+# window opens the first shape's first size with AutoExpand on, offscreen, in RUNS pairs with a
+# scan right after each (one untimed pair first): the median of the pairs' ratios of the
+# window's open and expand to the scan's time. The window reads by the line rules, so this is
+# left out when SCAN_ARGS is set.
 set -euo pipefail
 
 build=$(realpath "${1:-/work/main/build/release}")
@@ -39,6 +45,8 @@ shape_options() {
 }
 
 now_ns() { date +%s%N; }
+# The wall time of one scan of the project in folder $1, in microseconds.
+scan_once() { local t0; t0=$(now_ns); (cd "$1" && "$scan" "${scan_args[@]}" -o /dev/null Project.dpr 2> /dev/null) || true; echo $(( ($(now_ns) - t0) / 1000 )); }
 # User plus system seconds of the last command timed into $cpu_file, in microseconds.
 cpu_file=$(mktemp)
 trap 'rm -f "$cpu_file"' EXIT
@@ -109,7 +117,6 @@ if [ "$first" != "$last" ]; then
     # The medians above come from runs minutes apart, and this machine's speed drifts within
     # minutes: the sizes are also compared in rounds of one scan of each, back to back, after a
     # warm-up round. "rounds" gives the median of the rounds' ratios and the ratio of the medians.
-    scan_once() { local t0; t0=$(now_ns); (cd "$1" && "$scan" "${scan_args[@]}" -o /dev/null Project.dpr 2> /dev/null) || true; echo $(( ($(now_ns) - t0) / 1000 )); }
     for shape in "${shapes[@]}"; do
         small_dir=/tmp/quillmont-bench-$shape-$first-$folders large_dir=/tmp/quillmont-bench-$shape-$last-$folders
         smalls=() larges=() round_ratios=()
@@ -122,4 +129,22 @@ if [ "$first" != "$last" ]; then
             -v b="${scan_ms[$shape-$last]}" 'BEGIN { printf "%.2f", b / a }'); in $runs rounds: x$(median "${round_ratios[@]}")" \
             "(ratio of medians x$(awk -v a="$(median "${smalls[@]}")" -v b="$(median "${larges[@]}")" 'BEGIN { printf "%.2f", b / a }'))"
     done
+fi
+
+gui_tests=$build/tests/quillmont_gui_tests
+if [ -x "$gui_tests" ] && [ -z "${SCAN_ARGS:-}" ]; then
+    dir=/tmp/quillmont-bench-${shapes[0]}-${sizes[0]}-$folders
+    window_ms=() cli_ms=() window_ratios=()
+    for ((i = 0; i <= runs; ++i)); do
+        line=$(QT_QPA_PLATFORM=offscreen QUILLMONT_BENCH_PROJECT=$dir/Project.dpr "$gui_tests" \
+            --gtest_also_run_disabled_tests --gtest_filter='WindowBench.DISABLED_OpenTheProject*' 2> /dev/null |
+            grep 'open and expand') || { echo "the window bench failed on $dir" >&2; exit 1; }
+        w=$(sed -E 's/.*open and expand ([0-9]+) ms.*/\1/' <<< "$line")
+        c=$(( $(scan_once "$dir") / 1000 ))
+        [ "$i" -gt 0 ] || continue
+        window_ms+=("$w") cli_ms+=("$c") window_ratios+=("$(awk -v w="$w" -v c="$c" 'BEGIN { printf "%.3f", w / c }')")
+    done
+    echo "window, ${shapes[0]} ${sizes[0]} units, AutoExpand on: open and expand" \
+        "$(awk -v v="$(median "${window_ms[@]}")" 'BEGIN { printf "%.0f", v }') ms, scan" \
+        "$(awk -v v="$(median "${cli_ms[@]}")" 'BEGIN { printf "%.0f", v }') ms; window / scan in $runs pairs: x$(median "${window_ratios[@]}")"
 fi
