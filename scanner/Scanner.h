@@ -7,6 +7,7 @@
 #include "scanner/UnitInfo.h"
 #include "scanner/UnitTree.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,8 +106,9 @@ public:
     };
     /// Every lookup of the last build, in order.
     std::vector<TResolution> Resolutions;
-    /// Indexed by node Serial(); cleared by each build.
-    std::vector<TNodeRecord> NodeRecords;
+    /// Indexed by node Serial(); cleared by each build. A deque: it grows by a record a node,
+    /// and a vector would copy millions of them each time it doubled.
+    std::deque<TNodeRecord> NodeRecords;
     /// The record of `node`, or null when this scanner did not add it (root, loaded nodes).
     const TNodeRecord* RecordOf(const TTreeNode* node) const;
 

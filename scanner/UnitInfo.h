@@ -6,7 +6,7 @@
 #include <string>
 
 /// The kind of a unit, which decides its icon.
-enum class TUnitKind { ukForm, ukInterface, ukImplementation };
+enum class TUnitKind : std::uint8_t { ukForm, ukInterface, ukImplementation };
 
 /// Icon number of a kind: 3 form, 4 interface unit, 5 implementation unit.
 int IconOf(TUnitKind kind);
