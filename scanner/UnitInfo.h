@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-/// The kind of a unit, which decides its icon.
+/// The kind of a unit, which decides its icon. One byte: it is kept with each node.
 enum class TUnitKind : std::uint8_t { ukForm, ukInterface, ukImplementation };
 
 /// Icon number of a kind: 3 form, 4 interface unit, 5 implementation unit.
