@@ -189,7 +189,7 @@ TUnitTree::TTextEntry* TUnitTree::Unmarked(TTextEntry* pending)
     return count.unmarked;
 }
 
-TTreeNode* TUnitTree::AddChild(TTreeNode* parent, std::string text, int icon, bool repeatCopy)
+TTreeNode* TUnitTree::AddChild(TTreeNode* parent, std::string_view text, int icon, bool repeatCopy)
 {
     return AddChild(parent, Entry(text), icon, repeatCopy);
 }
@@ -221,7 +221,7 @@ void TUnitTree::ReserveChildren(TTreeNode* parent, std::size_t more)
         siblings.reserve(std::max(siblings.size() + more, siblings.capacity() + siblings.capacity() / 2));
 }
 
-void TUnitTree::SetText(TTreeNode* node, std::string text)
+void TUnitTree::SetText(TTreeNode* node, std::string_view text)
 {
     if (node->text_->first == text)
         return;

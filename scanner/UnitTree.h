@@ -134,14 +134,14 @@ public:
     TUnitTree& operator=(TUnitTree&& other) noexcept;
 
     /// Appends a node as the last child of `parent` (a top-level node when `parent` is null).
-    TTreeNode* AddChild(TTreeNode* parent, std::string text, int icon = 0, bool repeatCopy = false);
+    TTreeNode* AddChild(TTreeNode* parent, std::string_view text, int icon = 0, bool repeatCopy = false);
     /// As AddChild, with the text's entry.
     TTreeNode* AddChild(TTreeNode* parent, TTextEntry* text, int icon = 0, bool repeatCopy = false);
     /// Makes room for `more` further children of `parent` (top-level nodes when null), so that
     /// adding them moves no child list.
     void ReserveChildren(TTreeNode* parent, std::size_t more);
     /// Changes a node's text; every lookup sees the new text.
-    void SetText(TTreeNode* node, std::string text);
+    void SetText(TTreeNode* node, std::string_view text);
     void SetText(TTreeNode* node, TTextEntry* text);
     /// Deletes every node.
     void Clear();
