@@ -518,8 +518,9 @@ private:
 } // namespace
 
 void ReadPascalUses(std::string_view text, const std::string& fileName, const TDefines& defines,
-                    IPascalEvents& events)
+                    IPascalEvents& events, std::string_view mode)
 {
+    (void)mode;
     TUsesReader reader(defines, events);
     reader.Read(text, fileName);
 }

@@ -46,11 +46,19 @@ public:
     virtual void Implementation() = 0;
     /// `class(TForm)`: the file declares a form.
     virtual void Form() = 0;
-    /// Finds and reads the include file `name` (".inc" already added when it had no
-    /// extension) named in the file `includer`. True with its path and bytes, false when it
-    /// cannot be found or read.
+    /// Finds and reads the include file `name`, as written in {$I name} (no extension added),
+    /// named in the file `includer`. A name without an extension is looked for as written, then
+    /// with .inc, .pp and .pas added. True with its path and bytes, false when it cannot be
+    /// found or read.
     virtual bool LoadInclude(std::string_view name, const std::string& includer, std::string& path,
                              std::string& bytes) = 0;
+    /// {$UNITPATH dir}: one folder as written (relative ones as the compiler takes them), for
+    /// the units the file being read names after this point.
+    virtual void UnitPath(std::string_view folder) { (void)folder; }
+    /// {$INCLUDEPATH dir}: one folder as written, for the include files of the file being read.
+    virtual void IncludePath(std::string_view folder) { (void)folder; }
+    /// The file turned MACPAS mode on or off: its units may then also be Name.p files.
+    virtual void MacPasMode(bool on) { (void)on; }
     /// A status line ("Can't load file : NAME").
     virtual void Status(const std::string& message) = 0;
 };
@@ -58,6 +66,8 @@ public:
 /// Reads `text`, the bytes of the file `fileName`, as Pascal tokens and tells `events` about
 /// its uses clauses, its implementation keyword, its form declaration and its include files.
 /// Conditional compilation starts from `defines`; the file's own {$DEFINE}s and {$UNDEF}s
-/// last until its end. The text ends at the first NUL byte.
+/// last until its end. The text ends at the first NUL byte. `mode` is the syntax mode the
+/// compiler starts each file in, as its -M option names it ("objfpc", "delphi", ...); empty for
+/// the compiler's own default.
 void ReadPascalUses(std::string_view text, const std::string& fileName, const TDefines& defines,
-                    IPascalEvents& events);
+                    IPascalEvents& events, std::string_view mode = {});

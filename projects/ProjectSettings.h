@@ -31,6 +31,9 @@ struct TProjectSettings {
     std::vector<std::string> Defines;
     /// Unit scope names ("Vcl", "System"), in lookup order.
     std::vector<std::string> UnitScopes;
+    /// The syntax mode the build tool passes to the compiler (Lazarus's -M: "objfpc" unless the
+    /// project says otherwise); empty for the compiler's own default.
+    std::string SyntaxMode;
     /// The compiler target the project builds for ("fpc-linux-x86_64", "delphi-win32", ...).
     std::string Target;
     /// What was taken from the project file, one line each ("Unit folder: /src/lib").

@@ -44,5 +44,5 @@ private:
 void TPascalUsesReader::ReadUses(TScanner& scanner)
 {
     TScannerEvents events(scanner);
-    ReadPascalUses(scanner.CurrentFile.Text(), scanner.CurrentFilePath, scanner.Defines, events);
+    ReadPascalUses(scanner.CurrentFile.Text(), scanner.CurrentFilePath, scanner.Defines, events, scanner.Project.SyntaxMode);
 }
