@@ -51,12 +51,15 @@ public:
                 value.clear();
                 return true;
             },
-            unknown);
+            unknown, budget_);
     }
+    /// Every expansion is charged to `budget`.
+    void SetBudget(TExpansionBudget* budget) { budget_ = budget; }
 
 private:
     std::map<std::string, std::string> values_;
     std::set<std::string> globals_;
+    TExpansionBudget* budget_ = nullptr;
 };
 
 /// A condition of MSBuild: 'a'=='b', 'a'!='b', and, or, !, parentheses, Exists('path'),
@@ -187,6 +190,103 @@ private:
     const std::string& folder_;
 };
 
+/// Imports nested deeper than this are no real project: the file is refused.
+constexpr int kMaxImportDepth = 32;
+
+/// The evaluation of a project's properties: its PropertyGroups in file order, with the files it
+/// imports read in place of their Import elements, each file once.
+class TPropertyPass {
+public:
+    TPropertyPass(TProperties& props, TSettingsBuilder& b, TExpansionBudget& budget)
+        : props_(props), b_(b), budget_(budget)
+    {
+    }
+
+    /// Evaluates the elements of the file `file` (absolute), whose root is `project`.
+    void File(const pugi::xml_node& project, const std::string& file, int depth)
+    {
+        imported_.insert(file);
+        const std::string folder = FolderOf(file);
+        const std::string* before = props_.Get("MSBuildThisFileDirectory");
+        const std::string saved = before ? *before : std::string();
+        props_.Set("MSBuildThisFileDirectory", folder + "/");
+        Elements(project, folder, depth);
+        props_.Set("MSBuildThisFileDirectory", saved);
+    }
+
+    /// Macros a value names that no property defines.
+    std::vector<std::string> Unknown;
+
+private:
+    bool Holds(const pugi::xml_node& node, const std::string& folder) const
+    {
+        return TCondition(node.attribute("Condition").as_string(), props_, folder).Evaluate();
+    }
+
+    void Elements(const pugi::xml_node& parent, const std::string& folder, int depth)
+    {
+        for (const pugi::xml_node& node : parent.children()) {
+            const std::string_view name = node.name();
+            if (node.type() != pugi::node_element || !(name == "PropertyGroup" || name == "Import" || name == "ImportGroup"))
+                continue;
+            if (!Holds(node, folder))
+                continue;
+            if (name == "ImportGroup") {
+                for (const pugi::xml_node& import : node.children("Import"))
+                    if (Holds(import, folder))
+                        Import(import, folder, depth);
+            } else if (name == "Import") {
+                Import(node, folder, depth);
+            } else {
+                // A group's and a property's condition see the values set before them, and a
+                // value naming its own property ($(DCC_Define)) takes its former value.
+                for (const pugi::xml_node& prop : node.children()) {
+                    if (prop.type() != pugi::node_element || !Holds(prop, folder))
+                        continue;
+                    props_.Set(prop.name(), props_.Expand(prop.text().as_string(), &Unknown, prop.name()));
+                }
+            }
+        }
+    }
+
+    /// An imported file (an option set, targets), relative to the file importing it. A file that
+    /// does not exist is left out, as is one imported already.
+    void Import(const pugi::xml_node& import, const std::string& folder, int depth)
+    {
+        const std::string named = Trim(props_.Expand(import.attribute("Project").as_string(), nullptr));
+        if (named.empty())
+            return;
+        const std::string file = AbsoluteIn(folder, named);
+        std::error_code ec;
+        if (imported_.count(file) || !fs::is_regular_file(file, ec))
+            return;
+        if (depth >= kMaxImportDepth)
+            throw TProjectBoundError("imports nested more than " + std::to_string(kMaxImportDepth) + " deep");
+        pugi::xml_document doc;
+        try {
+            LoadProjectXml(file, doc);
+        } catch (const TQmError& e) {
+            b_.Status(e.what());
+            imported_.insert(file);
+            return;
+        }
+        // Every file read counts as work: many imports of large files are as costly as values.
+        const std::size_t size = fs::file_size(file, ec);
+        budget_.Charge(0, ec ? 0 : static_cast<std::size_t>(size));
+        b_.Taken("Imported: " + file);
+        const pugi::xml_node root = doc.document_element();
+        if (std::string_view(root.name()) == "Project")
+            File(root, file, depth + 1);
+        else
+            imported_.insert(file);
+    }
+
+    TProperties& props_;
+    TSettingsBuilder& b_;
+    TExpansionBudget& budget_;
+    std::set<std::string> imported_;
+};
+
 } // namespace
 
 void ReadDelphiProject(const std::string& fileName, const TProjectOptions& options, TProjectSettings& settings)
@@ -210,20 +310,11 @@ void ReadDelphiProject(const std::string& fileName, const TProjectOptions& optio
     b.Taken("Configuration: " + options.Config);
     b.Taken("Platform: " + options.Platform);
 
-    // Properties in file order; a group's and a property's condition see the values set
-    // before them, and a value naming its own property ($(DCC_Define)) takes its former value.
-    std::vector<std::string> unknown; // macros a value names that no property defines
-    for (const pugi::xml_node& group : project.children("PropertyGroup")) {
-        if (!TCondition(group.attribute("Condition").as_string(), props, folder).Evaluate())
-            continue;
-        for (const pugi::xml_node& prop : group.children()) {
-            if (prop.type() != pugi::node_element)
-                continue;
-            if (!TCondition(prop.attribute("Condition").as_string(), props, folder).Evaluate())
-                continue;
-            props.Set(prop.name(), props.Expand(prop.text().as_string(), &unknown, prop.name()));
-        }
-    }
+    TExpansionBudget budget;
+    props.SetBudget(&budget);
+    TPropertyPass pass(props, b, budget);
+    pass.File(project, settings.ProjectFile, 0);
+    props.SetBudget(nullptr);
 
     const std::string* main = props.Get("MainSource");
     if (!main || TrimView(*main).empty())

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace {
 
@@ -115,12 +116,13 @@ struct TStop {};
 
 class TScript {
 public:
-    TScript(std::string_view text, const std::map<std::string, std::string>& macros) : lex_(text)
+    TScript(std::string_view text, const std::map<std::string, std::string>& macros, TExpansionBudget& budget)
+        : lex_(text), budget_(budget)
     {
         for (const auto& [name, value] : macros) {
             char* end = nullptr;
             long long n = std::strtoll(value.c_str(), &end, 10);
-            vars_[name] = !value.empty() && *end == 0 ? TValue::Number(n) : TValue::String(value);
+            vars_[name].Value = !value.empty() && *end == 0 ? TValue::Number(n) : TValue::String(value);
         }
         Advance();
     }
@@ -131,11 +133,13 @@ public:
             Statement(true, 0);
     }
 
-    std::map<std::string, std::string> Assigned() const
+    std::map<std::string, std::string> Assigned()
     {
         std::map<std::string, std::string> out;
-        for (const auto& name : assigned_)
-            out[name] = vars_.at(name).AsString();
+        for (const auto& name : assigned_) {
+            TValue& value = vars_.at(name).Value;
+            out[name] = value.Kind == TValue::Str ? std::move(value.S) : value.AsString();
+        }
         return out;
     }
 
@@ -184,15 +188,18 @@ private:
             Advance();
             TValue value = Expression(depth + 1);
             if (run) {
-                TValue& var = vars_[name];
+                TVariable& v = vars_[name];
+                TValue& var = v.Value;
                 if (append && var.Kind == TValue::Num && value.Kind == TValue::Num)
                     var.N += value.N;
                 else if (append)
-                    var = TValue::String(var.AsString() + value.AsString());
+                    Concatenate(var, value);
                 else
-                    var = value;
-                if (std::find(assigned_.begin(), assigned_.end(), name) == assigned_.end())
+                    var = std::move(value);
+                if (!v.Assigned) {
+                    v.Assigned = true;
                     assigned_.push_back(name);
+                }
             }
             if (IsSym(";"))
                 Advance();
@@ -211,11 +218,14 @@ private:
                 std::string op = r;
                 Advance();
                 TValue right = Simple(depth + 1);
+                // Nothing compares with an undefined variable: = and <> are both false.
+                if (left.Kind == TValue::Undef || right.Kind == TValue::Undef)
+                    return TValue::Number(0);
                 int c;
                 if (left.Kind == TValue::Num && right.Kind == TValue::Num)
                     c = left.N < right.N ? -1 : left.N > right.N ? 1 : 0;
                 else
-                    c = UpperCase(left.AsString()).compare(UpperCase(right.AsString()));
+                    c = left.AsString().compare(right.AsString()); // byte for byte, letter case counts
                 bool b = op == "=" ? c == 0 : op == "<>" ? c != 0 : op == "<" ? c < 0 : op == ">" ? c > 0 : op == "<=" ? c <= 0 : c >= 0;
                 return TValue::Number(b);
             }
@@ -232,7 +242,7 @@ private:
                 if (left.Kind == TValue::Num && right.Kind == TValue::Num)
                     left.N += right.N;
                 else
-                    left = TValue::String(left.AsString() + right.AsString());
+                    Concatenate(left, right);
             } else if (IsSym("-")) {
                 Advance();
                 TValue right = Term(depth + 1);
@@ -278,7 +288,7 @@ private:
             return v;
         }
         if (tok_.Kind == TTok::Str) {
-            TValue v = TValue::String(tok_.Text);
+            TValue v = TValue::String(std::move(tok_.Text));
             Advance();
             return v;
         }
@@ -307,7 +317,8 @@ private:
         }
         Advance();
         if (name == "DEFINED" || name == "UNDEFINED") {
-            bool defined = vars_.count(firstName) && vars_[firstName].Kind != TValue::Undef;
+            auto it = vars_.find(firstName);
+            bool defined = it != vars_.end() && it->second.Value.Kind != TValue::Undef;
             return TValue::Number(name == "DEFINED" ? defined : !defined);
         }
         std::string arg = args.empty() ? std::string() : args[0].AsString();
@@ -322,15 +333,39 @@ private:
         return TValue{}; // GetEnv and the rest: nothing known here
     }
 
+    /// A copy of the variable's value, charged to the budget: reading a long string again and
+    /// again costs as much as making it.
     TValue Variable(const std::string& name)
     {
         auto it = vars_.find(name);
-        return it == vars_.end() ? TValue{} : it->second;
+        if (it == vars_.end())
+            return TValue{};
+        if (it->second.Value.Kind == TValue::Str)
+            budget_.Charge(it->second.Value.S.size(), it->second.Value.S.size());
+        return it->second.Value;
     }
+
+    /// `left` + `right` as strings, appended in place to `left`.
+    void Concatenate(TValue& left, const TValue& right)
+    {
+        if (left.Kind != TValue::Str)
+            left = TValue::String(left.AsString());
+        const std::string tail = right.Kind == TValue::Str ? std::string() : right.AsString();
+        const std::string& add = right.Kind == TValue::Str ? right.S : tail;
+        budget_.Charge(left.S.size() + add.size(), add.size());
+        left.S += add;
+    }
+
+    struct TVariable {
+        TValue Value;
+        /// Set by the script (not only given as a macro): its value is returned.
+        bool Assigned = false;
+    };
 
     TLexer lex_;
     TToken tok_;
-    std::map<std::string, TValue> vars_;
+    TExpansionBudget& budget_;
+    std::unordered_map<std::string, TVariable> vars_;
     std::vector<std::string> assigned_;
 };
 
@@ -338,9 +373,10 @@ private:
 
 std::map<std::string, std::string> RunLazarusConditionals(std::string_view script,
                                                           const std::map<std::string, std::string>& macros,
-                                                          bool* failed)
+                                                          bool* failed, TExpansionBudget* budget)
 {
-    TScript run(script, macros);
+    TExpansionBudget own;
+    TScript run(script, macros, budget ? *budget : own);
     if (failed)
         *failed = false;
     try {

@@ -5,6 +5,7 @@
 #include "core/Strings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -70,6 +71,77 @@ std::string SrcOS2Of(const std::string& os)
 {
     const std::string o = LowerCase(os);
     return o == "freebsd" || o == "netbsd" || o == "openbsd" || o == "darwin" || o == "dragonfly" ? "bsd" : "";
+}
+
+/// True when the build mode `mode` is one of `modes`, the Modes of a shared matrix option:
+/// names separated by commas (two commas stand for one in a name), letter case ignored. No
+/// mode fits an empty list.
+bool MatrixModeFits(std::string_view mode, std::string_view modes)
+{
+    std::string name;
+    for (std::size_t i = 0; i <= modes.size(); ++i) {
+        if (i < modes.size() && modes[i] == ',' && i + 1 < modes.size() && modes[i + 1] == ',') {
+            name += ',';
+            ++i;
+        } else if (i == modes.size() || modes[i] == ',') {
+            if (!mode.empty() && UpperCase(name) == UpperCase(mode))
+                return true;
+            name.clear();
+        } else {
+            name += modes[i];
+        }
+    }
+    return false;
+}
+
+/// True when `target` fits one pattern of `targets` (comma-separated; * any run, ? one
+/// character, ASCII letters in any case) and no pattern written with a leading minus.
+bool MatrixTargetFits(std::string_view target, std::string_view targets)
+{
+    auto fits = [&](std::string_view pattern) {
+        auto same = [](char p, char t) {
+            return p == '?' || p == t || (std::isalpha(static_cast<unsigned char>(p)) &&
+                                          std::toupper(static_cast<unsigned char>(p)) == std::toupper(static_cast<unsigned char>(t)));
+        };
+        if (pattern.empty())
+            return false;
+        // Greedy matching with one point to come back to: each * only ever moves forward.
+        std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
+        while (t < target.size()) {
+            if (p < pattern.size() && pattern[p] == '*') {
+                star = p++;
+                mark = t;
+            } else if (p < pattern.size() && same(pattern[p], target[t])) {
+                ++p;
+                ++t;
+            } else if (star != std::string_view::npos) {
+                p = star + 1;
+                t = ++mark;
+            } else {
+                return false;
+            }
+        }
+        while (p < pattern.size() && pattern[p] == '*')
+            ++p;
+        return p == pattern.size();
+    };
+    if (target.empty())
+        return false;
+    bool result = false;
+    for (std::size_t start = 0; start < targets.size();) {
+        std::size_t end = targets.find(',', start);
+        if (end == std::string_view::npos)
+            end = targets.size();
+        std::string_view pattern = targets.substr(start, end - start);
+        const bool negated = !pattern.empty() && pattern[0] == '-';
+        if (fits(negated ? pattern.substr(1) : pattern)) {
+            if (negated)
+                return false;
+            result = true;
+        }
+        start = end + 1;
+    }
+    return result;
 }
 
 /// Lazarus packages by name (lower case) in a list of folder trees, each tree walked only when a
@@ -157,14 +229,16 @@ public:
         if (!lazarusDir_.empty())
             b_.Taken("Lazarus folder: " + lazarusDir_);
 
-        std::vector<std::string> required;
+        std::vector<TDependency> required;
         if (project) {
             ReadProject(config, project, folder);
-            required = Required(project.child("RequiredPackages"));
+            required = Required(project.child("RequiredPackages"), folder);
         } else {
             ReadPackageFile(package, folder);
-            required = Required(package.child("RequiredPkgs"));
+            required = Required(package.child("RequiredPkgs"), folder);
         }
+        if (!s_.SyntaxMode.empty())
+            b_.Taken("Syntax mode: " + s_.SyntaxMode);
         const std::size_t ownUnits = s_.UnitFolders.size(), ownIncludes = s_.IncludeFolders.size();
         FollowPackages(required, folder);
         // The last matching folder wins: the project's own folders go after its packages', so
@@ -178,9 +252,18 @@ private:
     void ReadProject(const pugi::xml_node& config, const pugi::xml_node& project, const std::string& folder)
     {
         // The main source: the unit the project names as its main unit (the first by default).
+        // Units are listed as Unit0, Unit1 ... (with a Count) or as Unit elements in order.
         const pugi::xml_node units = project.child("Units");
         const int mainUnit = project.child("General").child("MainUnit") ? project.child("General").child("MainUnit").attribute("Value").as_int(0) : 0;
         std::string main = ValueOf(units.child(("Unit" + std::to_string(mainUnit)).c_str()).child("Filename"));
+        if (main.empty() && mainUnit >= 0 && !units.attribute("Count")) {
+            int index = 0;
+            for (const pugi::xml_node& unit : units.children("Unit"))
+                if (index++ == mainUnit) {
+                    main = ValueOf(unit.child("Filename"));
+                    break;
+                }
+        }
         if (main.empty())
             for (const pugi::xml_node& unit : units.children()) {
                 const std::string name = LowerCase(ValueOf(unit.child("Filename")));
@@ -217,7 +300,64 @@ private:
             throw TQmError(InvalidProjectFile(fileName_, "no build mode " + options_.BuildMode));
         if (!modeName.empty())
             b_.Taken("Build mode: " + modeName);
-        ReadCompilerOptions(options, folder, "project", false);
+        // The options the project shares among its build modes: IDE macros set before the
+        // options are read, custom options after the mode's own.
+        std::string matrixOptions;
+        const std::string matrixMode = !modeName.empty() ? modeName : "default";
+        for (const pugi::xml_node& item : MatrixItems(project.child("BuildModes").child("SharedMatrixOptions"))) {
+            const pugi::xml_attribute targets = item.attribute("Targets");
+            if (!MatrixModeFits(matrixMode, item.attribute("Modes").as_string()) ||
+                !MatrixTargetFits("#project", targets ? targets.as_string() : "*"))
+                continue;
+            const std::string type = LowerCase(item.attribute("Type").as_string());
+            const std::string value = item.attribute("Value").as_string();
+            if (type == "idemacro") {
+                if (const std::string name = item.attribute("MacroName").as_string(); !name.empty())
+                    macros_[UpperCase(name)] = value;
+            } else if (type != "outdir" && !Trim(value).empty()) {
+                matrixOptions += (matrixOptions.empty() ? "" : " ") + Trim(value);
+            }
+        }
+        ReadCompilerOptions(options, folder, "project", false, matrixOptions);
+    }
+
+    /// The items Item1 .. ItemCount of a list of matrix options, in that order.
+    static std::vector<pugi::xml_node> MatrixItems(const pugi::xml_node& list)
+    {
+        const long long count = list.attribute("Count").as_llong(0);
+        std::vector<std::pair<long long, pugi::xml_node>> items;
+        for (const pugi::xml_node& item : list.children()) {
+            const std::string_view name = item.name();
+            if (name.size() < 5 || name.size() > 15 || name.substr(0, 4) != "Item" ||
+                name.find_first_not_of("0123456789", 4) != std::string_view::npos)
+                continue;
+            const long long n = std::stoll(std::string(name.substr(4)));
+            if (n >= 1 && n <= count)
+                items.emplace_back(n, item);
+        }
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<pugi::xml_node> out;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (i == 0 || items[i].first != items[i - 1].first) // of two items of one number, the first
+                out.push_back(items[i].second);
+        return out;
+    }
+
+    /// The syntax mode of a set of compiler options as Lazarus passes it (-M): the SyntaxMode
+    /// written, ObjFPC when none is; files of options version 1 to 5 say it by their Delphi and
+    /// TP compatibility flags.
+    static std::string SyntaxModeOf(const pugi::xml_node& options)
+    {
+        const pugi::xml_node syntax = options.child("Parsing").child("SyntaxOptions");
+        const long long version = options.child("Version").attribute("Value").as_llong(0);
+        if (version >= 1 && version < 6) {
+            if (syntax.child("DelphiCompat").attribute("Value").as_bool())
+                return "delphi";
+            if (syntax.child("TPCompatible").attribute("Value").as_bool())
+                return "tp";
+        }
+        const std::string mode = Trim(ValueOf(syntax.child("SyntaxMode")));
+        return mode.empty() ? "objfpc" : LowerCase(mode);
     }
 
     void ReadPackageFile(const pugi::xml_node& package, const std::string& folder)
@@ -227,7 +367,7 @@ private:
         b_.Taken("Package: " + std::string(ValueOf(package.child("Name"))));
         macros_["PKGDIR"] = folder;
         b_.UnitFolder(folder, "package");
-        ReadCompilerOptions(package.child("CompilerOptions"), folder, "package", false);
+        ReadCompilerOptions(package.child("CompilerOptions"), folder, "package", false, {});
         for (const pugi::xml_node& item : package.child("Files").children()) {
             const std::string file = ValueOf(item.child("Filename"));
             const std::string lower = LowerCase(file);
@@ -241,11 +381,14 @@ private:
         seen_.insert(LowerCase(ValueOf(package.child("Name"))));
     }
 
-    /// The folders and defines of one set of compiler options. For a required package only what
-    /// it gives its users counts: its folders and its usage defines.
+    /// The folders and defines of one set of compiler options, with `extraOptions` after its own
+    /// custom options. For a required package only what it gives its users counts: its folders
+    /// and its usage defines. The options of the file itself give its syntax mode.
     void ReadCompilerOptions(const pugi::xml_node& options, const std::string& base, const std::string& what,
-                             bool required)
+                             bool required, const std::string& extraOptions)
     {
+        if (!required)
+            s_.SyntaxMode = SyntaxModeOf(options);
         const pugi::xml_node paths = options.child("SearchPaths");
         std::string unitPath = ValueOf(paths.child("OtherUnitFiles"));
         std::string incPath = ValueOf(paths.child("IncludeFiles"));
@@ -253,7 +396,7 @@ private:
         const std::string script = ValueOf(options.child("Conditionals"));
         if (!script.empty()) {
             bool failed = false;
-            auto vars = RunLazarusConditionals(script, macros_, &failed);
+            auto vars = RunLazarusConditionals(script, macros_, &failed, budget_);
             if (failed)
                 b_.Status("Conditionals of " + what + " read only in part");
             auto append = [&](std::string& into, const char* name, const char* separator) {
@@ -264,11 +407,13 @@ private:
             append(incPath, "INCPATH", ";");
             append(custom, required ? "USAGECUSTOMOPTIONS" : "CUSTOMOPTIONS", " ");
         }
+        if (!extraOptions.empty())
+            custom += (custom.empty() ? "" : " ") + extraOptions;
         for (const auto& folder : Folders(unitPath, base))
             b_.UnitFolder(folder, what);
         for (const auto& folder : Folders(incPath, base))
             b_.IncludeFolder(folder, what);
-        ReadCustomOptions(Expand(custom), base, b_, what);
+        ReadCustomOptions(Expand(custom), base, b_, what, required ? nullptr : &s_.SyntaxMode);
     }
 
     std::vector<std::string> Folders(const std::string& list, const std::string& base)
@@ -276,7 +421,7 @@ private:
         std::vector<std::string> out;
         for (const std::string& entry : SplitList(list, ';')) {
             std::vector<std::string> unknown;
-            std::string expanded = ExpandMacros(entry, Lookup(), &unknown);
+            std::string expanded = ExpandMacros(entry, Lookup(), &unknown, budget_);
             if (!unknown.empty()) {
                 b_.UnknownMacros(unknown, entry);
                 continue;
@@ -286,7 +431,7 @@ private:
         return out;
     }
 
-    std::string Expand(const std::string& text) { return ExpandMacros(text, Lookup(), nullptr); }
+    std::string Expand(const std::string& text) { return ExpandMacros(text, Lookup(), nullptr, budget_); }
 
     std::function<bool(std::string_view, std::string&)> Lookup()
     {
@@ -299,18 +444,62 @@ private:
         };
     }
 
-    static std::vector<std::string> Required(const pugi::xml_node& list)
+    /// A package required by the project or by a package.
+    struct TDependency {
+        std::string Name;
+        /// The file named by DefaultFilename (absolute), or empty.
+        std::string DefaultFile;
+        /// DefaultFilename Prefer="True": that file is taken before any search.
+        bool Prefer = false;
+        /// The folder of the file requiring it.
+        std::string Owner;
+    };
+
+    static std::vector<TDependency> Required(const pugi::xml_node& list, const std::string& owner)
     {
-        std::vector<std::string> out;
+        std::vector<TDependency> out;
         for (const pugi::xml_node& item : list.children())
-            if (std::string name = ValueOf(item.child("PackageName")); !name.empty())
-                out.push_back(name);
+            if (std::string name = ValueOf(item.child("PackageName")); !name.empty()) {
+                const pugi::xml_node file = item.child("DefaultFilename");
+                const std::string given = Trim(ValueOf(file));
+                out.push_back({name, given.empty() ? std::string() : AbsoluteIn(owner, given),
+                               file.attribute("Prefer").as_bool(), owner});
+            }
         return out;
+    }
+
+    /// The package file a dependency's DefaultFilename names, when it is NAME.lpk (any letter
+    /// case) for the package's NAME and exists; else empty.
+    static std::string DefaultFileOf(const TDependency& d)
+    {
+        const fs::path file(d.DefaultFile);
+        if (d.DefaultFile.empty() || LowerCase(file.extension().string()) != ".lpk" ||
+            LowerCase(file.stem().string()) != LowerCase(d.Name))
+            return {};
+        std::error_code ec;
+        return fs::is_regular_file(file, ec) ? d.DefaultFile : std::string();
+    }
+
+    /// Where a required package is read from, as Lazarus opens a dependency: a preferred default
+    /// file, else the packages it knows (here: the folder trees searched), else the default
+    /// file, else NAME.lpk beside the file requiring it.
+    static std::string PackageFileOf(const TDependency& d, TPackageIndex& index)
+    {
+        if (d.Prefer)
+            if (std::string file = DefaultFileOf(d); !file.empty())
+                return file;
+        if (std::string found = index.Find(d.Name); !found.empty())
+            return found;
+        if (std::string file = DefaultFileOf(d); !file.empty())
+            return file;
+        std::error_code ec;
+        const std::string beside = d.Owner + "/" + d.Name + ".lpk";
+        return fs::is_regular_file(beside, ec) ? fs::path(beside).lexically_normal().string() : std::string();
     }
 
     /// Every package the build requires, breadth first, each once (a cycle ends where it meets a
     /// package already taken).
-    void FollowPackages(const std::vector<std::string>& first, const std::string& folder)
+    void FollowPackages(const std::vector<TDependency>& first, const std::string& folder)
     {
         if (first.empty())
             return;
@@ -331,13 +520,14 @@ private:
             roots.push_back({lazarusDir_, kAnyDepth});
         TPackageIndex index(std::move(roots));
 
-        std::deque<std::string> queue(first.begin(), first.end());
+        std::deque<TDependency> queue(first.begin(), first.end());
         while (!queue.empty()) {
-            const std::string name = queue.front();
+            const TDependency dependency = queue.front();
+            const std::string& name = dependency.Name;
             queue.pop_front();
             if (!seen_.insert(LowerCase(name)).second)
                 continue;
-            const std::string path = index.Find(name);
+            const std::string path = PackageFileOf(dependency, index);
             if (path.empty()) {
                 b_.Status("Can't find package " + name);
                 continue;
@@ -355,10 +545,19 @@ private:
             const std::string savedPkgDir = macros_["PKGDIR"];
             macros_["PKGDIR"] = pkgFolder;
             b_.UnitFolder(pkgFolder, name);
-            ReadCompilerOptions(package.child("CompilerOptions"), pkgFolder, name, true);
-            ReadCustomOptions(Expand(ValueOf(package.child("UsageOptions").child("CustomOptions"))), pkgFolder, b_, name);
+            // Each package file has a budget of its own; one that goes past it is left out.
+            TExpansionBudget packageBudget;
+            TExpansionBudget* const ownBudget = budget_;
+            budget_ = &packageBudget;
+            try {
+                ReadCompilerOptions(package.child("CompilerOptions"), pkgFolder, name, true, {});
+                ReadCustomOptions(Expand(ValueOf(package.child("UsageOptions").child("CustomOptions"))), pkgFolder, b_, name);
+            } catch (const TProjectBoundError& e) {
+                b_.Status(InvalidProjectFile(path, e.what()));
+            }
+            budget_ = ownBudget;
             macros_["PKGDIR"] = savedPkgDir;
-            for (const auto& next : Required(package.child("RequiredPkgs")))
+            for (const auto& next : Required(package.child("RequiredPkgs"), pkgFolder))
                 queue.push_back(next);
         }
     }
@@ -370,6 +569,9 @@ private:
     std::string lazarusDir_;
     std::map<std::string, std::string> macros_;
     std::set<std::string> seen_;
+    TExpansionBudget fileBudget_;
+    /// The budget of the file being read: the project's, or a required package's.
+    TExpansionBudget* budget_ = &fileBudget_;
 };
 
 } // namespace

@@ -36,14 +36,18 @@ TProjectSettings ReadProjectFile(const std::string& fileName, const TProjectOpti
     TProjectSettings settings;
     std::error_code ec;
     settings.ProjectFile = fs::absolute(fileName, ec).lexically_normal().string();
-    if (EndsWithNoCase(fileName, ".lpi") || EndsWithNoCase(fileName, ".lpk"))
-        ReadLazarusProject(fileName, options, settings);
-    else if (EndsWithNoCase(fileName, ".dproj"))
-        ReadDelphiProject(fileName, options, settings);
-    else if (EndsWithNoCase(fileName, ".dpk"))
-        ReadDelphiPackage(fileName, settings);
-    else
-        throw TQmError(InvalidProjectFile(fileName, "not a project file"));
+    try {
+        if (EndsWithNoCase(fileName, ".lpi") || EndsWithNoCase(fileName, ".lpk"))
+            ReadLazarusProject(fileName, options, settings);
+        else if (EndsWithNoCase(fileName, ".dproj"))
+            ReadDelphiProject(fileName, options, settings);
+        else if (EndsWithNoCase(fileName, ".dpk"))
+            ReadDelphiPackage(fileName, settings);
+        else
+            throw TQmError(InvalidProjectFile(fileName, "not a project file"));
+    } catch (const TProjectBoundError& e) {
+        throw TQmError(InvalidProjectFile(fileName, e.what()));
+    }
     return settings;
 }
 
@@ -106,29 +110,43 @@ std::vector<std::string> SplitList(std::string_view text, char separator)
     return out;
 }
 
+void TExpansionBudget::Charge(std::size_t valueSize, std::size_t bytes)
+{
+    if (valueSize > kMaxExpandedValue)
+        throw TProjectBoundError("a value expands to more than " + std::to_string(kMaxExpandedValue >> 20) + " MB");
+    spent_ += bytes;
+    if (spent_ > kMaxExpansionWork)
+        throw TProjectBoundError("values expand to more than " + std::to_string(kMaxExpansionWork >> 20) + " MB in all");
+}
+
 std::string ExpandMacros(std::string_view text, const std::function<bool(std::string_view, std::string&)>& lookup,
-                         std::vector<std::string>* unknown)
+                         std::vector<std::string>* unknown, TExpansionBudget* budget)
 {
     std::string out;
+    auto append = [&](std::string_view part) {
+        if (budget)
+            budget->Charge(out.size() + part.size(), part.size());
+        out.append(part);
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t open = text.find("$(", i);
         if (open == std::string_view::npos) {
-            out.append(text.substr(i));
+            append(text.substr(i));
             break;
         }
         std::size_t close = text.find(')', open + 2);
         if (close == std::string_view::npos) {
-            out.append(text.substr(i));
+            append(text.substr(i));
             break;
         }
-        out.append(text.substr(i, open - i));
+        append(text.substr(i, open - i));
         std::string_view name = text.substr(open + 2, close - open - 2);
         std::string value;
         if (lookup(name, value)) {
-            out += value; // a value is not expanded again: no macro can expand itself forever
+            append(value); // a value is not expanded again: no macro can expand itself forever
         } else {
-            out.append(text.substr(open, close + 1 - open));
+            append(text.substr(open, close + 1 - open));
             if (unknown)
                 unknown->emplace_back(name);
         }
@@ -184,7 +202,7 @@ void TSettingsBuilder::Status(const std::string& line)
 }
 
 void ReadCustomOptions(std::string_view options, const std::string& base, TSettingsBuilder& into,
-                       const std::string& what)
+                       const std::string& what, std::string* mode)
 {
     std::string text = Slashed(options);
     // Tabs and line ends separate options as blanks do.
@@ -201,6 +219,8 @@ void ReadCustomOptions(std::string_view options, const std::string& base, TSetti
                 into.UnitFolder(AbsoluteIn(base, part.substr(3)), what);
             } else if (part.size() > 3 && part.compare(0, 3, "-Fi") == 0) {
                 into.IncludeFolder(AbsoluteIn(base, part.substr(3)), what);
+            } else if (part.size() > 2 && part.compare(0, 2, "-M") == 0 && mode) {
+                *mode = LowerCase(part.substr(2)); // the last -M given is the one the compiler keeps
             }
     }
 }

@@ -295,8 +295,9 @@ TEST(ProjectBuild, WholeTreeOfEachKind)
         {"dpk", "delphi/demo.dpk",
          "D/delphi/demo.dpk [1]\n\tMain.pas [3]\n\t\tWindows.pas [4]\n\t\tHelper.pas [4]\n\tHelper.pas [4]\n\tVcl.Forms.pas [4]\n",
          {"Can't load file : Windows.pas", "Can't load file : Helper.pas", "Can't load file : Vcl.Forms.pas"}},
+        // Each file the package lists is a file unit, its .pp file too.
         {"lpk", "lazarus/packages/pkga/pkga.lpk",
-         "D/lazarus/packages/pkga/pkga.lpk [1]\n\tsource\\pkgunit.pas [3]\n\t\tPkgBUnit.pas [4]\n\tPkgRegister.pas [4]\n",
+         "D/lazarus/packages/pkga/pkga.lpk [1]\n\tsource\\pkgunit.pas [3]\n\t\tPkgBUnit.pas [4]\n\tpkgregister.pp [3]\n",
          {"Unknown macro $(PkgOutDir): folder $(PkgOutDir) left out"}},
     };
     for (const Case& c : cases) {
@@ -414,4 +415,390 @@ TEST(ProjectBuild, StartUpReadsScopesAndPackageFoldersWhenThere)
     EXPECT_EQ(scanner.UnitScopes, (TList{"Vcl", "System", "Winapi"}));
     EXPECT_EQ(scanner.ProjectOptions.PackageFolders, TList{(std::filesystem::canonical(dir.Path()) / "pkgs").string()});
     EXPECT_EQ(errors, TList{});
+}
+
+namespace {
+
+/// A project file app.lpi (main source app.lpr): `modes` inside its BuildModes, `options` as its
+/// compiler options, `rest` inside ProjectOptions.
+std::string Lpi(const std::string& modes, const std::string& options, const std::string& rest = "")
+{
+    return "<?xml version=\"1.0\"?>\n<CONFIG><ProjectOptions><Version Value=\"12\"/><General><MainUnit Value=\"0\"/></General>"
+           "<BuildModes Count=\"1\"><Item1 Name=\"Default\" Default=\"True\"/>" + modes + "</BuildModes>"
+           "<Units Count=\"1\"><Unit0><Filename Value=\"app.lpr\"/></Unit0></Units>" + rest +
+           "</ProjectOptions><CompilerOptions>" + options + "</CompilerOptions></CONFIG>\n";
+}
+
+/// Options that read no Lazarus folder: the package search stays in the test's folders.
+TProjectOptions NoLazarus(const TTempDir& dir)
+{
+    TProjectOptions options;
+    options.LazarusDir = dir / "lazarus";
+    std::filesystem::create_directories(options.LazarusDir);
+    return options;
+}
+
+} // namespace
+
+TEST(ProjectSettings, LazarusSyntaxMode)
+{
+    // What lazbuild 2.2.6 passed to the compiler for each project (a wrapper given as
+    // --compiler logged its command line); Free Pascal keeps the last -M it is given.
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* mode; // the build mode chosen, empty for the default
+        const char* expected;
+    } cases[] = {
+        // -MObjFPC: the project says nothing.
+        {"no syntax mode", Lpi("", "<Version Value=\"11\"/>"), "", "objfpc"},
+        // -MObjFPC also without a Version element.
+        {"no version", Lpi("", ""), "", "objfpc"},
+        // -Mdelphi as written, any letter case.
+        {"syntax mode", Lpi("", "<Version Value=\"11\"/><Parsing><SyntaxOptions><SyntaxMode Value=\"Delphi\"/></SyntaxOptions></Parsing>"), "", "delphi"},
+        // "-Mdelphi ... -dCUSTOM -Mtp -dMATRIX -Mfpc": custom options, then the shared matrix options.
+        {"custom and matrix options after it",
+         Lpi("<SharedMatrixOptions Count=\"1\"><Item1 ID=\"1\" Modes=\"Default\" Value=\"-dMATRIX -Mfpc\"/></SharedMatrixOptions>",
+             "<Version Value=\"11\"/><Parsing><SyntaxOptions><SyntaxMode Value=\"delphi\"/></SyntaxOptions></Parsing>"
+             "<Other><CustomOptions Value=\"-dCUSTOM -Mtp\"/></Other>"),
+         "", "fpc"},
+        // "-MObjFPC ... -Mdelphi -dCOND": the CustomOptions a conditionals script sets.
+        {"conditionals", Lpi("", "<Version Value=\"11\"/><Conditionals Value=\"CustomOptions := '-Mdelphi -dCOND';\"/>"), "", "delphi"},
+        // -MObjFPC for --bm=Rel: a mode with options of its own does not inherit the Delphi of the project's.
+        {"build mode's own options",
+         Lpi("<Item2 Name=\"Rel\"><CompilerOptions><Version Value=\"11\"/></CompilerOptions></Item2>",
+             "<Version Value=\"11\"/><Parsing><SyntaxOptions><SyntaxMode Value=\"Delphi\"/></SyntaxOptions></Parsing>"),
+         "Rel", "objfpc"},
+        // -MDelphi: options of version 5 say it by DelphiCompat, even beside a SyntaxMode.
+        {"version 5 DelphiCompat",
+         Lpi("", "<Version Value=\"5\"/><Parsing><SyntaxOptions><DelphiCompat Value=\"True\"/><SyntaxMode Value=\"fpc\"/></SyntaxOptions></Parsing>"),
+         "", "delphi"},
+        // -MTP for version 5 TPCompatible.
+        {"version 5 TPCompatible", Lpi("", "<Version Value=\"5\"/><Parsing><SyntaxOptions><TPCompatible Value=\"True\"/></SyntaxOptions></Parsing>"), "", "tp"},
+        // -MObjFPC: from version 6 on the flags mean nothing (measured for 6 to 11).
+        {"version 8 DelphiCompat", Lpi("", "<Version Value=\"8\"/><Parsing><SyntaxOptions><DelphiCompat Value=\"True\"/></SyntaxOptions></Parsing>"), "", "objfpc"},
+        // -MObjFPC for a package that says nothing (lazbuild pk.lpk).
+        {"package",
+         "<CONFIG><Package Version=\"5\"><Name Value=\"pk\"/><CompilerOptions><Version Value=\"11\"/></CompilerOptions></Package></CONFIG>",
+         "", "objfpc"},
+    };
+    TTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProjectOptions options = NoLazarus(dir);
+        options.BuildMode = c.mode;
+        const bool package = c.file.find("<Package") != std::string::npos;
+        TProjectSettings s = ReadProjectFile(dir.Write(package ? "pk.lpk" : "app.lpi", c.file), options);
+        EXPECT_EQ(s.SyntaxMode, c.expected);
+    }
+    // A Delphi project leaves the compiler's own default.
+    EXPECT_EQ(ReadProjectFile(kData + "/delphi/demo.dproj", TProjectOptions{}).SyntaxMode, "");
+}
+
+TEST(ProjectSettings, LazarusSharedMatrixOptions)
+{
+    // Each row is one shared matrix option of the project, read in the build mode "Default"
+    // (or "Rel"); the project's own custom options add -dW_$(LCLWidgetType). lazbuild 2.2.6
+    // passed -dMATRIX for the first row and nothing for an option without Modes.
+    struct Case {
+        const char* name;
+        const char* item; // the attributes of Item1
+        const char* mode;
+        TList defines;
+    } cases[] = {
+        {"every target, this mode", "Modes=\"Default\" Value=\"-dMATRIX\"", "", {"W_gtk2", "MATRIX"}},
+        {"mode names ignore letter case", "Modes=\"Rel,default\" Value=\"-dMATRIX\"", "", {"W_gtk2", "MATRIX"}},
+        {"another mode", "Modes=\"Rel\" Value=\"-dMATRIX\"", "", {"W_gtk2"}},
+        {"the other mode chosen", "Modes=\"Rel\" Value=\"-dMATRIX\"", "Rel", {"W_gtk2", "MATRIX"}},
+        {"no Modes: no mode", "Value=\"-dMATRIX\"", "", {"W_gtk2"}},
+        {"two commas are a comma of the name", "Modes=\"Default,,x\" Value=\"-dMATRIX\"", "", {"W_gtk2"}},
+        {"the project as target", "Targets=\"#project\" Modes=\"Default\" Value=\"-dMATRIX\"", "", {"W_gtk2", "MATRIX"}},
+        {"a pattern of targets", "Targets=\"LCL,#pro*t\" Modes=\"Default\" Value=\"-dMATRIX\"", "", {"W_gtk2", "MATRIX"}},
+        {"a package only", "Targets=\"LCL\" Modes=\"Default\" Value=\"-dMATRIX\"", "", {"W_gtk2"}},
+        {"empty Targets: none", "Targets=\"\" Modes=\"Default\" Value=\"-dMATRIX\"", "", {"W_gtk2"}},
+        {"the project left out", "Targets=\"*,-#PROJECT\" Modes=\"Default\" Value=\"-dMATRIX\"", "", {"W_gtk2"}},
+        {"an IDE macro", "Modes=\"Default\" Type=\"IDEMacro\" MacroName=\"LCLWidgetType\" Value=\"qt5\"", "", {"W_qt5"}},
+        {"an output folder is no option", "Modes=\"Default\" Type=\"OutDir\" Value=\"-dMATRIX\"", "", {"W_gtk2"}},
+    };
+    TTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProjectOptions options = NoLazarus(dir);
+        options.BuildMode = c.mode;
+        const std::string file = Lpi(std::string("<Item2 Name=\"Rel\"/><SharedMatrixOptions Count=\"1\"><Item1 ") + c.item +
+                                         "/><Item2 Modes=\"Default\" Value=\"-dBEYOND_COUNT\"/></SharedMatrixOptions>",
+                                     "<Other><CustomOptions Value=\"-dW_$(LCLWidgetType)\"/></Other>");
+        TProjectSettings s = ReadProjectFile(dir.Write("app.lpi", file), options);
+        EXPECT_EQ(s.Defines, c.defines);
+    }
+}
+
+TEST(ProjectSettings, LazarusMainSource)
+{
+    struct Case {
+        const char* name;
+        std::string units;
+        const char* main; // relative to the test's folder
+    } cases[] = {
+        {"beside the project", "<Units Count=\"1\"><Unit0><Filename Value=\"app.lpr\"/></Unit0></Units>", "proj/app.lpr"},
+        {"in a folder above it", "<Units Count=\"1\"><Unit0><Filename Value=\"..\\src\\app.lpr\"/></Unit0></Units>", "src/app.lpr"},
+        {"two levels up, slashes", "<Units Count=\"1\"><Unit0><Filename Value=\"../../app.lpr\"/></Unit0></Units>", "../app.lpr"},
+        // Lazarus 3 writes Unit elements without numbers and without Count.
+        {"unnumbered units, the second the main one",
+         "<Units><Unit><Filename Value=\"../src/first.pas\"/></Unit><Unit><Filename Value=\"../src/prog.pp\"/></Unit></Units>",
+         "src/prog.pp"},
+    };
+    TTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool second = c.units.find("prog.pp") != std::string::npos;
+        const std::string file = "<CONFIG><ProjectOptions><General><MainUnit Value=\"" + std::string(second ? "1" : "0") +
+                                 "\"/></General>" + c.units + "</ProjectOptions></CONFIG>";
+        TProjectSettings s = ReadProjectFile(dir.Write("top/proj/app.lpi", file), NoLazarus(dir));
+        EXPECT_EQ(s.MainSource, (std::filesystem::path(dir / "top") / c.main).lexically_normal().string());
+    }
+}
+
+TEST(ProjectSettings, LazarusRequiredPackageDefaultFilename)
+{
+    // The project's tree holds pkgs/dep/dep.lpk; another dep.lpk lies outside every folder
+    // searched. Each package file tells itself by its usage define.
+    TTempDir dir;
+    auto package = [&](const std::string& path, const std::string& name, const std::string& define) {
+        dir.Write(path, "<CONFIG><Package><Name Value=\"" + name + "\"/><UsageOptions><CustomOptions Value=\"-d" + define +
+                            "\"/></UsageOptions></Package></CONFIG>");
+    };
+    package("checkout/app/pkgs/dep/dep.lpk", "dep", "IN_TREE");
+    package("elsewhere/dep/dep.lpk", "dep", "ELSEWHERE");
+    package("elsewhere/other/other.lpk", "dep", "OTHER_NAME");
+    package("elsewhere/only/Only.lpk", "only", "ONLY");
+    struct Case {
+        const char* name;
+        const char* dependency; // inside the Item of RequiredPackages
+        TList defines;
+    } cases[] = {
+        {"found by the search", "<PackageName Value=\"dep\"/>", {"IN_TREE"}},
+        {"a default file not preferred: the search first",
+         "<PackageName Value=\"dep\"/><DefaultFilename Value=\"..\\..\\elsewhere\\dep\\dep.lpk\"/>", {"IN_TREE"}},
+        {"a preferred default file, relative to the project",
+         "<PackageName Value=\"dep\"/><DefaultFilename Value=\"..\\..\\elsewhere\\dep\\dep.lpk\" Prefer=\"True\"/>", {"ELSEWHERE"}},
+        {"a preferred file of another name is not the package",
+         "<PackageName Value=\"dep\"/><DefaultFilename Value=\"../../elsewhere/other/other.lpk\" Prefer=\"True\"/>", {"IN_TREE"}},
+        {"a preferred file that is missing",
+         "<PackageName Value=\"dep\"/><DefaultFilename Value=\"../../elsewhere/gone/dep.lpk\" Prefer=\"True\"/>", {"IN_TREE"}},
+        {"not found by the search: the default file (its name in any letter case)",
+         "<PackageName Value=\"ONLY\"/><DefaultFilename Value=\"../../elsewhere/only/Only.lpk\"/>", {"ONLY"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Lpi("", "", "<RequiredPackages Count=\"1\"><Item1>" + std::string(c.dependency) +
+                                                 "</Item1></RequiredPackages>");
+        TProjectSettings s = ReadProjectFile(dir.Write("checkout/app/app.lpi", file), NoLazarus(dir));
+        EXPECT_EQ(s.Defines, c.defines);
+        EXPECT_EQ(s.Status, TList{});
+    }
+}
+
+TEST(ProjectSettings, ConditionalsCompareAsLazarusDoes)
+{
+    const std::map<std::string, std::string> macros = {{"TARGETOS", "linux"}, {"EMPTY", ""}};
+    struct Case {
+        const char* condition;
+        bool expected;
+    } cases[] = {
+        {"TargetOS = 'linux'", true},
+        {"TargetOS = 'Linux'", false}, // byte for byte: letter case counts
+        {"TargetOS <> 'Linux'", true},
+        {"'abc' < 'abd'", true},
+        {"'B' < 'a'", true}, // by byte value
+        {"Nothing = ''", false}, // an undefined variable equals nothing ...
+        {"Nothing <> ''", false}, // ... and differs from nothing
+        {"Nothing <> 'x'", false},
+        {"'x' <> Nothing", false},
+        {"Empty = ''", true}, // a macro with an empty value is defined
+        {"not (Nothing = 'x')", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        auto vars = RunLazarusConditionals(std::string("if ") + c.condition + " then Hit := 'y';", macros);
+        EXPECT_EQ(vars.count("HIT") == 1, c.expected);
+    }
+}
+
+TEST(ProjectSettings, ConditionalsManyVariablesInLinearTime)
+{
+    // Distinct variables, each set twice: every assignment once looked through all variables set
+    // before it (200,000 took 27 s). Eight times the variables must cost about eight times as
+    // much, not 64 times.
+    auto run = [](int count) {
+        std::string script;
+        for (int i = 0; i < count; ++i)
+            script += "V" + std::to_string(i) + " := 'x'; V" + std::to_string(i) + " += 'y';\n";
+        script += "UnitPath := V" + std::to_string(count - 1) + ";";
+        const auto start = std::chrono::steady_clock::now();
+        auto vars = RunLazarusConditionals(script, {});
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(vars.size(), static_cast<std::size_t>(count) + 1);
+        EXPECT_EQ(vars["UNITPATH"], "xy");
+        return took;
+    };
+    const auto small = run(12500);
+    const auto large = run(100000);
+    EXPECT_LT(large, small * 24);
+}
+
+TEST(ProjectSettings, EveryReaderIsBounded)
+{
+    // Small files whose values refer to themselves twice: each step doubles the value, so
+    // without a bound a few hundred bytes ask for gigabytes (a 588-byte .dproj ran 31 s and
+    // ended in bad_alloc). Each is refused quickly as an invalid project file.
+    auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const std::string valueCap = "a value expands to more than 1 MB";
+    const std::string workCap = "values expand to more than 16 MB in all";
+    // A 512 KB value made by 19 doublings, then used again and again.
+    const std::string halfMeg = "<A>x</A>" + repeat("<A>$(A)$(A)</A>", 19);
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"property doubling", "p.dproj",
+         "<Project><PropertyGroup><MainSource>a.dpr</MainSource><A>x</A>" + repeat("<A>$(A)$(A)</A>", 40) +
+             "</PropertyGroup></Project>",
+         valueCap},
+        {"a large value used in many properties", "p.dproj",
+         "<Project><PropertyGroup><MainSource>a.dpr</MainSource>" + halfMeg + repeat("<B>$(A)</B>", 40) + "</PropertyGroup></Project>",
+         workCap},
+        {"a large value used in many conditions", "p.dproj",
+         "<Project><PropertyGroup><MainSource>a.dpr</MainSource>" + halfMeg +
+             repeat("<C Condition=\"'$(A)'=='x'\">1</C>", 40) + "</PropertyGroup></Project>",
+         workCap},
+        {"script doubling", "app.lpi",
+         Lpi("", "<Conditionals Value=\"s := 'x';" + repeat(" s := s + s;", 40) + "\"/>"), valueCap},
+        {"script appending to itself", "app.lpi",
+         Lpi("", "<Conditionals Value=\"s := 'x';" + repeat(" s += s;", 40) + "\"/>"), valueCap},
+        {"script reading a large value again and again", "app.lpi",
+         Lpi("", "<Conditionals Value=\"s := 'x';" + repeat(" s += s;", 19) + repeat(" t := s;", 40) + "\"/>"), workCap},
+        {"a large macro used many times", "app.lpi",
+         Lpi("<SharedMatrixOptions Count=\"1\"><Item1 Modes=\"Default\" Type=\"IDEMacro\" MacroName=\"M\" Value=\"" +
+                 std::string(4096, 'm') + "\"/></SharedMatrixOptions>",
+             "<Other><CustomOptions Value=\"" + repeat("$(M)", 300) + "\"/></Other>"),
+         valueCap},
+    };
+    TTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.Write(c.file, c.text);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ErrorOf([&] { ReadProjectFile(file, NoLazarus(dir)); }), "Invalid project file " + file + ": " + c.reason);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+
+    // A script read on its own throws the bound's error, and one just under the bounds runs.
+    const std::string doubling = "s := 'x';" + repeat(" s := s + s;", 40);
+    EXPECT_THROW(RunLazarusConditionals(doubling, {}), TProjectBoundError);
+    EXPECT_EQ(RunLazarusConditionals("s := 'x';" + repeat(" s += s;", 20), {})["S"].size(), 1u << 20);
+
+    // A required package that goes past a bound is left out with the reason; the project stays.
+    dir.Write("checkout/app/big/big.lpk", "<CONFIG><Package><Name Value=\"big\"/><CompilerOptions><Conditionals Value=\"" +
+                                              doubling + "\"/></CompilerOptions></Package></CONFIG>");
+    const std::string project = dir.Write(
+        "checkout/app/app.lpi", Lpi("", "<Other><CustomOptions Value=\"-dAPP\"/></Other>",
+                                    "<RequiredPackages Count=\"1\"><Item1><PackageName Value=\"big\"/></Item1></RequiredPackages>"));
+    TProjectSettings s = ReadProjectFile(project, NoLazarus(dir));
+    EXPECT_EQ(s.Defines, TList{"APP"});
+    EXPECT_EQ(s.Status, TList{"Invalid project file " + (dir / "checkout/app/big/big.lpk") + ": " + valueCap});
+}
+
+TEST(ProjectSettings, DelphiOptionSetImports)
+{
+    // The project imports option sets as Delphi writes them; an option set merges its values
+    // with the project's ($(DCC_Define) is the value so far) like a PropertyGroup in its place.
+    TTempDir dir;
+    auto optset = [](const std::string& body) {
+        return "<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\"><PropertyGroup>" + body +
+               "</PropertyGroup></Project>";
+    };
+    dir.Write("sets/release.optset", optset("<DCC_Define>OPTSET;$(DCC_Define)</DCC_Define>"
+                                            "<DCC_UnitSearchPath>optlib;$(DCC_UnitSearchPath)</DCC_UnitSearchPath>"));
+    // Imports of its own, relative to itself; one of them imports it back.
+    dir.Write("sets/outer.optset", "<Project><PropertyGroup><DCC_Define>OUTER;$(DCC_Define)</DCC_Define></PropertyGroup>"
+                                   "<Import Project=\"inner/inner.optset\" Condition=\"Exists('inner\\inner.optset')\"/></Project>");
+    dir.Write("sets/inner/inner.optset", "<Project><PropertyGroup><DCC_Define>INNER;$(DCC_Define)</DCC_Define></PropertyGroup>"
+                                         "<Import Project=\"../outer.optset\"/></Project>");
+    dir.Write("sets/self.optset", "<Project><PropertyGroup><DCC_Define>SELF;$(DCC_Define)</DCC_Define></PropertyGroup>"
+                                  "<Import Project=\"$(MSBuildThisFileDirectory)self.optset\"/></Project>");
+    dir.Write("sets/conditional.optset", optset("<DCC_Define Condition=\"'$(Config)'=='Release'\">RELONLY;$(DCC_Define)</DCC_Define>"));
+    struct Case {
+        const char* name;
+        const char* imports; // after the base PropertyGroup
+        TList defines;
+        TList units;
+    } cases[] = {
+        {"an option set", "<Import Project=\"sets\\release.optset\"/>", {"OPTSET", "BASE"}, {"D/optlib", "D/baselib"}},
+        {"as Delphi writes it, condition true",
+         "<Import Project=\"sets\\release.optset\" Condition=\"'$(Config)'=='Release' And Exists('sets\\release.optset')\"/>",
+         {"OPTSET", "BASE"}, {"D/optlib", "D/baselib"}},
+        {"condition false", "<Import Project=\"sets\\release.optset\" Condition=\"'$(Config)'=='Debug'\"/>", {"BASE"}, {"D/baselib"}},
+        {"in an import group", "<ImportGroup Condition=\"'$(Base)'!=''\"><Import Project=\"sets/release.optset\"/></ImportGroup>",
+         {"OPTSET", "BASE"}, {"D/optlib", "D/baselib"}},
+        {"a missing file is left out", "<Import Project=\"sets\\gone.optset\"/><Import Project=\"$(BDS)\\x.targets\"/>", {"BASE"}, {"D/baselib"}},
+        {"imports of imports, each file once", "<Import Project=\"sets/outer.optset\"/>", {"INNER", "OUTER", "BASE"}, {"D/baselib"}},
+        {"a file importing itself", "<Import Project=\"sets/self.optset\"/><Import Project=\"sets/self.optset\"/>", {"SELF", "BASE"}, {"D/baselib"}},
+        {"conditions inside see the project's values", "<Import Project=\"sets/conditional.optset\"/>", {"RELONLY", "BASE"}, {"D/baselib"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.Write("p.dproj", "<Project><PropertyGroup><Base>true</Base><MainSource>p.dpr</MainSource>"
+                                                      "<DCC_Define>BASE</DCC_Define><DCC_UnitSearchPath>baselib</DCC_UnitSearchPath>"
+                                                      "</PropertyGroup>" + std::string(c.imports) + "</Project>");
+        TProjectOptions options;
+        options.Config = "Release";
+        TProjectSettings s = ReadProjectFile(file, options);
+        EXPECT_EQ(s.Defines, c.defines);
+        TList units;
+        for (const auto& u : s.UnitFolders)
+            units.push_back("D" + u.substr(dir.Path().string().size()));
+        EXPECT_EQ(units, c.units);
+    }
+
+    // A chain of 40 option sets, each importing the next: refused, not followed forever.
+    for (int i = 0; i < 40; ++i)
+        dir.Write("chain/" + std::to_string(i) + ".optset",
+                  "<Project><Import Project=\"" + std::to_string(i + 1) + ".optset\"/></Project>");
+    const std::string chained = dir.Write("chain.dproj", "<Project><PropertyGroup><MainSource>p.dpr</MainSource></PropertyGroup>"
+                                                         "<Import Project=\"chain/0.optset\"/></Project>");
+    EXPECT_EQ(ErrorOf([&] { ReadProjectFile(chained, {}); }),
+              "Invalid project file " + chained + ": imports nested more than 32 deep");
+}
+
+TEST(ProjectBuild, PackageFilesOfEveryUnitExtensionInTheLineSyntax)
+{
+    // A Lazarus package lists its units' files: .pp and .p files are its units as .pas files
+    // are, in the line syntax too (which would look for Name.pas).
+    TScanFixture f;
+    f.File("pk.lpk", "<CONFIG><Package><Name Value=\"pk\"/><Files>"
+                     "<Item1><Filename Value=\"a.pas\"/><UnitName Value=\"A\"/></Item1>"
+                     "<Item2><Filename Value=\"src\\b.pp\"/><UnitName Value=\"B\"/></Item2>"
+                     "<Item3><Filename Value=\"C.P\"/><UnitName Value=\"C\"/></Item3>"
+                     "<Item4><Filename Value=\"d.inc\"/></Item4></Files></Package></CONFIG>");
+    f.File("a.pas", "unit A;\ninterface\nuses FromA;\nimplementation\nend.\n");
+    f.File("src/b.pp", "unit B;\ninterface\nuses FromB;\nimplementation\nend.\n");
+    f.File("C.P", "unit C;\ninterface\nuses FromC;\nimplementation\nend.\n");
+    f.File("FromA.pas", "unit FromA;\ninterface\nimplementation\nend.\n");
+    f.File("FromB.pas", "unit FromB;\ninterface\nimplementation\nend.\n");
+    f.File("FromC.pas", "unit FromC;\ninterface\nimplementation\nend.\n");
+    f.scanner.ProjectOptions.LazarusDir = f.dir / "no-lazarus";
+    std::vector<std::string> status;
+    f.scanner.OnStatus = [&](const std::string& s) { status.push_back(s); };
+    f.scanner.BuildProject(f.dir / "pk.lpk");
+    EXPECT_EQ(TreeText(f.scanner.Tree, false),
+              f.dir / "pk.lpk" + "\n\ta.pas\n\t\tFromA.pas\n\tsrc\\b.pp\n\t\tFromB.pas\n\tC.P\n\t\tFromC.pas\n");
+    EXPECT_EQ(status, TList{});
 }
