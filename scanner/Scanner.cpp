@@ -137,11 +137,17 @@ void TScanner::BuildProject(const std::string& fileName, TProjectSettings projec
     // A package's units are those it contains, its file is not scanned; the Pascal syntax reads
     // a Delphi package's contains clause itself, its conditionals included.
     if (Project.IsPackage && !(PascalSyntax && ContainsUpperCase(CurrentFileName, ".DPK"))) {
-        for (const auto& unit : Project.PackageUnits)
+        for (const auto& unit : Project.PackageUnits) {
+            const std::string_view path = TrimView(unit.Path);
+            const std::string ext = UpperCase(path.substr(std::min(path.size(), path.rfind('.'))));
             if (ContainsUpperCase(unit.Path, ".PAS"))
                 AddFileUnit(unit.Path);
+            // The line rules would look for Name.pas: a package's .pp or .p file is its unit's file.
+            else if (!pascalBuild_ && (ext == ".PP" || ext == ".P"))
+                AddPendingText(std::string(path) + "*", TUnitKind::ukForm);
             else
                 AddInterfaceUnit(unit.Name);
+        }
     } else {
         ScanCurrentFile();
     }
