@@ -9,6 +9,10 @@
 /// yellow, green and cyan unit tiles.
 QList<QPixmap> IconPictures();
 
+/// `picture` greyed: each pixel's brightness halfway to white, in grey, its transparency kept.
+/// The look of a library unit's node.
+QPixmap GreyedPicture(const QPixmap& picture);
+
 /// A 24 x 24 toolbar picture with transparency by name: "project" (Open and Build), "load" or
 /// "save". A null pixmap for any other name.
 QPixmap ToolbarPicture(const char* name);

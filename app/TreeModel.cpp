@@ -1,5 +1,6 @@
 #include "TreeModel.h"
 
+#include "Pictures.h"
 #include "core/TextCodec.h"
 
 #include <unordered_map>
@@ -20,8 +21,20 @@ TTreeModel::~TTreeModel()
 void TTreeModel::SetIcons(QList<QIcon> icons)
 {
     icons_ = std::move(icons);
+    greyedIcons_.clear();
+    for (const QIcon& icon : icons_) {
+        const QList<QSize> sizes = icon.availableSizes();
+        greyedIcons_.append(QIcon(GreyedPicture(icon.pixmap(sizes.isEmpty() ? QSize(16, 12) : sizes.front()))));
+    }
     if (!rows_.empty())
         emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
+}
+
+void TTreeModel::SetScanner(const TScanner* scanner)
+{
+    scanner_ = scanner;
+    if (!rows_.empty())
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole, Qt::ForegroundRole});
 }
 
 void TTreeModel::Reset(const std::function<void()>& change)
@@ -292,7 +305,11 @@ QVariant TTreeModel::DataOf(const TTreeNode* node, int role) const
         return QString::fromStdString(ToUtf8(node->Text()));
     case Qt::DecorationRole:
         if (node->Icon >= 0 && node->Icon < icons_.size())
-            return icons_[node->Icon];
+            return scanner_ && libraryNodes_.Contains(*scanner_, node) ? greyedIcons_[node->Icon] : icons_[node->Icon];
+        return {};
+    case Qt::ForegroundRole:
+        if (scanner_ && libraryNodes_.Contains(*scanner_, node))
+            return LibraryTextColor();
         return {};
     default:
         return {};

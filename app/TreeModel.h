@@ -1,7 +1,9 @@
 #pragma once
+#include "scanner/LibraryUnits.h"
 #include "scanner/UnitTree.h"
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QIcon>
 #include <QList>
 
@@ -14,7 +16,8 @@
 /// the node and all its ancestors are expanded; expanding and collapsing insert and remove the
 /// rows of the subtree that comes into or out of view. No operation recurses per tree level.
 /// The model follows single appends and text changes row by row; a whole build or load is one
-/// reset, after which every node is collapsed.
+/// reset, after which every node is collapsed. A node whose unit the scanner's last build took as
+/// a library unit (SetScanner) shows greyed: grey text and a greyed picture.
 class TTreeModel : public QAbstractListModel, private ITreeListener {
     Q_OBJECT
 public:
@@ -24,6 +27,11 @@ public:
     /// The node pictures, indexed by a node's Icon.
     void SetIcons(QList<QIcon> icons);
     const QList<QIcon>& Icons() const { return icons_; }
+    /// The scanner that builds the tree, whose library units show greyed; null (the start):
+    /// none does.
+    void SetScanner(const TScanner* scanner);
+    /// The text colour of a library unit's node.
+    static QColor LibraryTextColor() { return QColor(128, 128, 128); }
 
     /// Runs `change`, which may clear and refill the tree, as one reset of the model: the
     /// views hear of it once, when it ends, also when it ends by an error.
@@ -100,6 +108,11 @@ private:
 
     TUnitTree& tree_;
     QList<QIcon> icons_;
+    /// icons_ greyed, for library units.
+    QList<QIcon> greyedIcons_;
+    const TScanner* scanner_ = nullptr;
+    /// Asked while painting: it learns the units of each new build when first asked.
+    mutable TLibraryNodes libraryNodes_;
     std::vector<TRow> rows_;
     /// Expansion per node, indexed by the node's serial number.
     std::vector<bool> expanded_;

@@ -117,7 +117,10 @@ public:
             if (selected)
                 painter->fillRect(places.text, option.palette.brush(group, QPalette::Highlight));
             painter->setFont(option.font);
-            painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            // A node's own colour (a library unit's grey) shows unless the node is selected.
+            const QVariant foreground = selected ? QVariant() : index.data(Qt::ForegroundRole);
+            painter->setPen(foreground.canConvert<QColor>() ? foreground.value<QColor>()
+                                                           : option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
             painter->drawText(places.text.adjusted(kTextMargin, 0, -kTextMargin, 0),
                               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
             if (option.state & QStyle::State_HasFocus) {

@@ -65,6 +65,10 @@ const char* kHelp =
     "                        (default: a project file's own, delphi-win32 for a .dpr\n"
     "                        or .dpk project, fpc-linux-x86_64 for any other), one of:\n"
     "                        %TARGETS%\n"
+    "                        A unit of the target's library not found is not reported:\n"
+    "                        Free Pascal's are the units of the installed compiler's\n"
+    "                        unit folders (its fpc.cfg), else those of Free Pascal 3.2.2;\n"
+    "                        Delphi's the units of its RTL, VCL and FMX\n"
     "  --defines FILE        pascal syntax: more symbols, NAME or NAME=VALUE a line\n"
     "                        (default defines.dat; none when it does not exist)\n"
     "  -d NAME[=VALUE]       pascal syntax: one more symbol (repeatable)\n"
@@ -87,7 +91,8 @@ const char* kHelp =
     "                        section; then those through an implementation use\n"
     "  --report              what was taken from the project file; units not found with the\n"
     "                        files naming them; units found in more than one search folder\n"
-    "                        with the folder read\n"
+    "                        with the folder read; pascal syntax: the units of the target's\n"
+    "                        library that were not found (the compiler brings them)\n"
     "UNIT is a file name as in the tree, with or without its extension, in any letter case.\n"
     "Nodes are numbered in tree order from 0.\n"
     "\n"
@@ -348,7 +353,7 @@ int main(int argc, char** argv)
                         taken += line + "\n";
                     sink(taken + "\n");
                 }
-                sink(ReportText(graph));
+                sink(ResolutionReportText(graph, scanner));
             } else if (long unit = graph.Find(o.unit); unit < 0) {
                 std::cerr << "quillmont-scan: no unit " << o.unit << " in the tree\n";
                 status = 1;

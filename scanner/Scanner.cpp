@@ -124,7 +124,9 @@ void TScanner::BuildProject(const std::string& fileName, TProjectSettings projec
     ProjectFileName = fileName;
     Defines = TDefines();
     // The target: the one chosen, else the project file's, else the project's default.
-    TargetDefines(!Target.empty() ? Target : !Project.Target.empty() ? Project.Target : DefaultTarget(fileName), Defines);
+    libraryTarget_ = !Target.empty() ? Target : !Project.Target.empty() ? Project.Target : DefaultTarget(fileName);
+    library_ = LibraryUnits;
+    TargetDefines(libraryTarget_, Defines);
     for (const auto& line : DefineSettings)
         Defines.AddSetting(line);
     for (const auto& line : Project.Defines)
@@ -606,12 +608,19 @@ bool TScanner::LoadUnitFile(std::string name)
         for (const auto& scope : scopes_)
             if ((path = LocateUnit(scope + "." + name, folders)))
                 break;
+    // A unit of the target's library that the project does not hold: nothing is missing.
+    bool library = false;
+    if (!path && pascalBuild_ && name.find_first_of("/\\") == std::string::npos) {
+        if (!library_)
+            library_ = &TLibraryUnits::ForTarget(libraryTarget_);
+        library = library_->Contains(UnitNameOf(name));
+    }
     if (RecordOf(CurrentNode)) {
         NodeRecords[CurrentNode->Serial()].Resolution = static_cast<std::int32_t>(Resolutions.size());
-        Resolutions.push_back({name, path ? *path : std::string(), std::move(folders)});
+        Resolutions.push_back({name, path ? *path : std::string(), std::move(folders), library});
     }
     if (!path) {
-        if (OnStatus)
+        if (OnStatus && !library)
             OnStatus("Can't load file : " + name);
         return false;
     }

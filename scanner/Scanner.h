@@ -3,6 +3,7 @@
 #include "core/TextLines.h"
 #include "projects/ProjectSettings.h"
 #include "pascal/PascalReader.h"
+#include "scanner/LibraryUnits.h"
 #include "scanner/LineBuffer.h"
 #include "scanner/UnitInfo.h"
 #include "scanner/UnitTree.h"
@@ -55,6 +56,9 @@ public:
     /// The build's defines: the target's symbols, then DefineSettings. Set by BuildProject;
     /// every file read starts from them.
     TDefines Defines;
+    /// The units the build's target brings, which the Pascal syntax does not report missing;
+    /// null: TLibraryUnits::ForTarget of the build's target, read when first needed.
+    const TLibraryUnits* LibraryUnits = nullptr;
 
     /// The project last built; empty until the first build.
     std::string ProjectFileName;
@@ -91,6 +95,9 @@ public:
         /// Every search-folder entry that holds the file, in list order; the last one won.
         /// Empty when the file was found as named (the folders are then not looked at).
         std::vector<std::string> Folders;
+        /// Pascal syntax: the file was not found and the name is a unit of the target's library
+        /// (LibraryUnits): a library unit, not a missing one. No status line was given.
+        bool Library = false;
     };
     /// How a unit node came into the tree, for the analyses of the finished tree.
     struct TNodeRecord {
@@ -214,6 +221,9 @@ private:
     /// Upper-cased entries + ".PAS" and + ".PAS*": the names IsSystemUnit matches.
     TUpperSet systemPlain_, systemPending_;
     bool pascalBuild_ = false;
+    /// The library of the build (LibraryUnits), null until a unit is not found; its target.
+    const TLibraryUnits* library_ = nullptr;
+    std::string libraryTarget_;
     /// The tree whose entries hold what this scanner learnt of their texts (Learn).
     std::uint64_t learntGeneration_ = 0;
     /// Clears what was learnt of the texts when the tree has been cleared or replaced since.

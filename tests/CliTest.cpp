@@ -291,3 +291,19 @@ TEST(CliTest, ProjectFilesReportWhatWasTakenAndFailClearly)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("Invalid project file " + (dir / "bad.lpi") + ": ", 0), 0u) << r.err;
 }
+
+TEST(CliTest, APascalReportListsTheLibraryUnitsApart)
+{
+    TTempDir dir;
+    dir.Write("sysunits.dat", "");
+    dir.Write("path.dat", "");
+    dir.Write("p/App.dpr", "program App;\r\nuses\r\n  SysUtils, Vcl.Forms, Own;\r\nbegin\r\nend.\r\n");
+    TRun r = Scan(dir, dir.Path().string(), "--syntax pascal --report p/App.dpr");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Can't load file : Own.pas\n");
+    EXPECT_EQ(r.out, "not found: Own.pas\n  named by App.dpr (interface, node 3)\n"
+                     "Library units (not searched):\n  SysUtils.pas (1 use)\n  Vcl.Forms.pas (1 use)\n");
+    // The line rules report every unit not found.
+    r = Scan(dir, dir.Path().string(), "--report p/App.dpr");
+    EXPECT_EQ(r.err, "Can't load file : SysUtils.pas\nCan't load file : Vcl.Forms.pas\nCan't load file : Own.pas\n");
+}

@@ -1,4 +1,5 @@
 #include "analysis/ResolutionReport.h"
+#include "analysis/AnalysisText.h"
 #include "AnalysisFixture.h"
 
 #include <gtest/gtest.h>
@@ -56,4 +57,45 @@ TEST(ResolutionReportTest, ALoadedTreeReportsNothing)
     TUnitGraph g = TUnitGraph::FromScanner(f.scanner);
     EXPECT_TRUE(ResolutionReportOf(g).Missing.empty());
     EXPECT_EQ(g.Vertices[2].State, TFileState::fsUnknown);
+}
+
+TEST(ResolutionReportTest, LibraryUnitsStandApartFromTheMissing)
+{
+    TAnalysisFixture f;
+    f.scanner.PascalSyntax = true;
+    f.Unit("A", "SysUtils, Missing", "Vcl.Forms");
+    TUnitGraph g = f.Build("A, SysUtils, Missing");
+    EXPECT_EQ(f.status, std::vector<std::string>{"Can't load file : Missing.pas"});
+
+    // Without the scanner the graph cannot tell them apart.
+    EXPECT_EQ(ResolutionReportOf(g).Missing.size(), 3u);
+    TResolutionReport report = ResolutionReportOf(g, f.scanner);
+    ASSERT_EQ(report.Missing.size(), 1u);
+    EXPECT_EQ(g.Vertices[report.Missing[0].Vertex].Name, "Missing.pas");
+    ASSERT_EQ(report.Library.size(), 2u);
+    EXPECT_EQ(g.Vertices[report.Library[0].Vertex].Name, "SysUtils.pas");
+    EXPECT_EQ(EdgesText(g, report.Library[0].Uses),
+              "A.pas -> SysUtils.pas interface @2\nDemo.dpr -> SysUtils.pas interface @5\n");
+    EXPECT_EQ(g.Vertices[report.Library[1].Vertex].Name, "Vcl.Forms.pas");
+
+    // The report's other parts as before, the library units after them.
+    EXPECT_EQ(ResolutionReportText(g, f.scanner), "not found: Missing.pas\n"
+                                                  "  named by A.pas (interface, node 3)\n"
+                                                  "  named by Demo.dpr (interface, node 6)\n"
+                                                  "Library units (not searched):\n"
+                                                  "  SysUtils.pas (2 uses)\n"
+                                                  "  Vcl.Forms.pas (1 use)\n");
+    f.Unit("Missing", "", "");
+    f.scanner.Rebuild();
+    g = TUnitGraph::FromScanner(f.scanner);
+    EXPECT_EQ(ResolutionReportText(g, f.scanner), "every unit found outside the library, none in more than one search folder\n"
+                                                  "Library units (not searched):\n"
+                                                  "  SysUtils.pas (2 uses)\n"
+                                                  "  Vcl.Forms.pas (1 use)\n");
+    // A build by the line rules knows no library.
+    f.scanner.PascalSyntax = false;
+    f.scanner.Rebuild();
+    g = TUnitGraph::FromScanner(f.scanner);
+    EXPECT_EQ(ResolutionReportText(g, f.scanner), ReportText(g));
+    EXPECT_TRUE(ResolutionReportOf(g, f.scanner).Library.empty());
 }

@@ -158,3 +158,22 @@ TEST(PicturesTest, VtCursorIsBlackOnClearWithItsHotSpotAtTheCorner) {
 }
 
 }  // namespace
+
+TEST(PicturesTest, AGreyedPictureIsGreyLighterAndKeepsItsShape) {
+  const QImage icon = IconPictures()[4].toImage().convertToFormat(QImage::Format_ARGB32);  // the yellow tile
+  const QImage grey = GreyedPicture(IconPictures()[4]).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(grey.size(), icon.size());
+  int coloured = 0;
+  for (int y = 0; y < icon.height(); ++y)
+    for (int x = 0; x < icon.width(); ++x) {
+      const QRgb before = icon.pixel(x, y), after = grey.pixel(x, y);
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      EXPECT_EQ(qAlpha(after), qAlpha(before));
+      if (qAlpha(before) == 0) continue;
+      EXPECT_EQ(qRed(after), qGreen(after));
+      EXPECT_EQ(qGreen(after), qBlue(after));
+      EXPECT_GE(qRed(after), 127);  // halfway to white at least
+      coloured += Is(before, Hue::Yellow) ? 1 : 0;
+    }
+  EXPECT_GT(coloured, 10);
+}

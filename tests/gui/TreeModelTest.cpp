@@ -2,6 +2,7 @@
 // expanded node by node, edited and reloaded.
 #include "../TestSupport.h"
 
+#include "Pictures.h"
 #include "TreeModel.h"
 #include "UnitTreeView.h"
 #include "overview/OverviewFile.h"
@@ -263,3 +264,66 @@ TEST(TreeModel, AViewOfTwoHundredThousandNodesBuildsExpandsAndScrollsQuickly)
 }
 
 } // namespace
+
+TEST(TreeModel, LibraryUnitsShowGreyed)
+{
+    TTempDir dir;
+    TChangeDir cwd(dir.Path());
+    dir.Write("P.dpr", CrLf("program P;\nuses\n  SysUtils, Own;\nbegin end.\n"));
+    dir.Write("Own.pas", CrLf("unit Own;\ninterface\nuses Vcl.Forms;\nimplementation\nend.\n"));
+    TScanner scanner;
+    scanner.PascalSyntax = true;
+    TTreeModel model(scanner.Tree);
+    const QList<QPixmap> icons = IconPictures();
+    model.SetIcons({icons.begin(), icons.end()});
+    TUnitTreeView view(QIcon{});
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    model.Reset([&] { scanner.BuildProject("P.dpr"); });
+    model.ExpandAll();
+    ASSERT_EQ(RowsText(model), "P.dpr\n\tSysUtils.pas\n\tOwn.pas\n\t\tVcl.Forms.pas\n");
+    auto grab = [&] {
+        QTest::qWait(0);
+        return view.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    // Dark text pixels and coloured picture pixels of a row.
+    auto looks = [&](const QImage& shot, int row) {
+        const QRect r = view.ItemRect(model.index(row)).intersected(shot.rect()); // picture and text
+        int dark = 0, coloured = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                dark += qRed(p) < 64 && qGreen(p) < 64 && qBlue(p) < 64 ? 1 : 0;
+                coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 60 ? 1 : 0;
+            }
+        return std::pair{dark, coloured};
+    };
+
+    // Without the scanner no row is greyed.
+    QImage shot = grab();
+    EXPECT_GT(looks(shot, 1).first, 0);
+    EXPECT_GT(looks(shot, 1).second, 0);
+    EXPECT_FALSE(model.index(1).data(Qt::ForegroundRole).isValid());
+
+    model.SetScanner(&scanner);
+    shot = grab();
+    for (int row : {1, 3}) { // SysUtils and Vcl.Forms: grey text, a grey picture
+        SCOPED_TRACE(row);
+        EXPECT_EQ(model.index(row).data(Qt::ForegroundRole).value<QColor>(), TTreeModel::LibraryTextColor());
+        EXPECT_EQ(looks(shot, row), std::pair(0, 0));
+    }
+    for (int row : {0, 2}) { // the project and its own unit as before
+        SCOPED_TRACE(row);
+        EXPECT_FALSE(model.index(row).data(Qt::ForegroundRole).isValid());
+        EXPECT_GT(looks(shot, row).first, 0);
+        EXPECT_GT(looks(shot, row).second, 0);
+    }
+
+    // Built by the line rules, the same units are missing ones.
+    scanner.PascalSyntax = false;
+    model.Reset([&] { scanner.BuildProject("P.dpr"); });
+    model.ExpandAll();
+    EXPECT_FALSE(model.index(1).data(Qt::ForegroundRole).isValid());
+}
