@@ -246,6 +246,8 @@ public:
         std::rotate(s_.UnitFolders.begin(), s_.UnitFolders.begin() + static_cast<std::ptrdiff_t>(ownUnits), s_.UnitFolders.end());
         std::rotate(s_.IncludeFolders.begin(), s_.IncludeFolders.begin() + static_cast<std::ptrdiff_t>(ownIncludes),
                     s_.IncludeFolders.end());
+        s_.PackageUnitFolders = s_.UnitFolders.size() - ownUnits;
+        s_.PackageIncludeFolders = s_.IncludeFolders.size() - ownIncludes;
     }
 
 private:
@@ -289,7 +291,9 @@ private:
                 continue;
             chosen = true;
             modeName = name;
-            if (!isDefault && mode.child("CompilerOptions"))
+            // Any other mode has options of its own: none written means Lazarus's defaults, not
+            // the project's.
+            if (!isDefault)
                 options = mode.child("CompilerOptions");
             for (const pugi::xml_node& macro : mode.child("MacroValues").children())
                 if (macro.attribute("Name"))

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -419,12 +421,14 @@ TEST(ProjectBuild, StartUpReadsScopesAndPackageFoldersWhenThere)
 
 namespace {
 
-/// A project file app.lpi (main source app.lpr): `modes` inside its BuildModes, `options` as its
-/// compiler options, `rest` inside ProjectOptions.
+/// A project file app.lpi (main source app.lpr): `modes` inside its BuildModes (after the mode
+/// Item1 "Default"; it may add the mode Item2), `options` as its compiler options, `rest` inside
+/// ProjectOptions.
 std::string Lpi(const std::string& modes, const std::string& options, const std::string& rest = "")
 {
+    const char* count = modes.find("<Item2 Name=") != std::string::npos ? "2" : "1";
     return "<?xml version=\"1.0\"?>\n<CONFIG><ProjectOptions><Version Value=\"12\"/><General><MainUnit Value=\"0\"/></General>"
-           "<BuildModes Count=\"1\"><Item1 Name=\"Default\" Default=\"True\"/>" + modes + "</BuildModes>"
+           "<BuildModes Count=\"" + std::string(count) + "\"><Item1 Name=\"Default\" Default=\"True\"/>" + modes + "</BuildModes>"
            "<Units Count=\"1\"><Unit0><Filename Value=\"app.lpr\"/></Unit0></Units>" + rest +
            "</ProjectOptions><CompilerOptions>" + options + "</CompilerOptions></CONFIG>\n";
 }
@@ -509,7 +513,8 @@ TEST(ProjectSettings, LazarusSharedMatrixOptions)
         {"every target, this mode", "Modes=\"Default\" Value=\"-dMATRIX\"", "", {"W_gtk2", "MATRIX"}},
         {"mode names ignore letter case", "Modes=\"Rel,default\" Value=\"-dMATRIX\"", "", {"W_gtk2", "MATRIX"}},
         {"another mode", "Modes=\"Rel\" Value=\"-dMATRIX\"", "", {"W_gtk2"}},
-        {"the other mode chosen", "Modes=\"Rel\" Value=\"-dMATRIX\"", "Rel", {"W_gtk2", "MATRIX"}},
+        // Rel writes no options of its own: it has none, not the project's.
+        {"the other mode chosen", "Modes=\"Rel\" Value=\"-dMATRIX\"", "Rel", {"MATRIX"}},
         {"no Modes: no mode", "Value=\"-dMATRIX\"", "", {"W_gtk2"}},
         {"two commas are a comma of the name", "Modes=\"Default,,x\" Value=\"-dMATRIX\"", "", {"W_gtk2"}},
         {"the project as target", "Targets=\"#project\" Modes=\"Default\" Value=\"-dMATRIX\"", "", {"W_gtk2", "MATRIX"}},
@@ -801,4 +806,79 @@ TEST(ProjectBuild, PackageFilesOfEveryUnitExtensionInTheLineSyntax)
     EXPECT_EQ(TreeText(f.scanner.Tree, false),
               f.dir / "pk.lpk" + "\n\ta.pas\n\t\tFromA.pas\n\tsrc\\b.pp\n\t\tFromB.pas\n\tC.P\n\t\tFromC.pas\n");
     EXPECT_EQ(status, TList{});
+}
+
+TEST(ProjectSettings, LazbuildAgreesOnModeAndDefines)
+{
+    // lazbuild itself, when installed, builds each project with a compiler that logs its command
+    // line: the last -M and the -d options it passes for the project's main source must be the
+    // syntax mode and the defines read here.
+    if (std::system("command -v lazbuild >/dev/null 2>&1 && command -v fpc >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "lazbuild or fpc not installed";
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* mode;
+    } cases[] = {
+        {"syntax mode, custom and matrix options",
+         Lpi("<SharedMatrixOptions Count=\"3\"><Item1 ID=\"1\" Modes=\"Default\" Value=\"-dMATRIX -Mfpc\"/>"
+             "<Item2 ID=\"2\" Value=\"-dNOMODES\"/><Item3 ID=\"3\" Targets=\"LCL\" Modes=\"default\" Value=\"-dLCLONLY\"/>"
+             "</SharedMatrixOptions>",
+             "<Version Value=\"11\"/><Parsing><SyntaxOptions><SyntaxMode Value=\"delphi\"/></SyntaxOptions></Parsing>"
+             "<Other><CustomOptions Value=\"-dCUSTOM -Mtp\"/></Other>"),
+         ""},
+        {"an IDE macro the conditionals compare, in letter case",
+         Lpi("<SharedMatrixOptions Count=\"2\"><Item1 ID=\"1\" Targets=\"#pro*\" Modes=\"Default\" Type=\"IDEMacro\" "
+             "MacroName=\"LCLWidgetType\" Value=\"qt5\"/><Item2 ID=\"2\" Targets=\"*,-#project\" Modes=\"Default\" "
+             "Value=\"-dNOTFORPROJECT\"/></SharedMatrixOptions>",
+             "<Version Value=\"11\"/><Conditionals Value=\"if LCLWidgetType = 'qt5' then CustomOptions += '-dQT';"
+             " if LCLWidgetType = 'QT5' then CustomOptions += ' -dUPPER'; if Nothing <> 'x' then CustomOptions += ' -dUNDEF';"
+             " CustomOptions += ' -Mdelphi';\"/><Other><CustomOptions Value=\"-dW_$(LCLWidgetType)\"/></Other>"),
+         ""},
+        {"another build mode with options of its own",
+         Lpi("<Item2 Name=\"Rel\"><CompilerOptions><Version Value=\"11\"/><Other><CustomOptions Value=\"-dREL\"/></Other>"
+             "</CompilerOptions></Item2><SharedMatrixOptions Count=\"1\"><Item1 ID=\"1\" Modes=\"Default,Rel\" Value=\"-dBOTH\"/>"
+             "</SharedMatrixOptions>",
+             "<Version Value=\"11\"/><Parsing><SyntaxOptions><SyntaxMode Value=\"Delphi\"/></SyntaxOptions></Parsing>"
+             "<Other><CustomOptions Value=\"-dDEFAULTMODE\"/></Other>"),
+         "Rel"},
+        {"another build mode without options of its own",
+         Lpi("<Item2 Name=\"Rel\"/>", "<Version Value=\"11\"/><Parsing><SyntaxOptions><SyntaxMode Value=\"Delphi\"/>"
+             "</SyntaxOptions></Parsing><Other><CustomOptions Value=\"-dDEFAULTMODE\"/></Other>"),
+         "Rel"},
+        {"options of version 5",
+         Lpi("", "<Version Value=\"5\"/><Parsing><SyntaxOptions><DelphiCompat Value=\"True\"/></SyntaxOptions></Parsing>"), ""},
+    };
+    TTempDir dir;
+    const std::string log = dir / "compiler.log";
+    const std::string compiler = dir.Write("compiler.sh", "#!/bin/sh\necho \"$@\" >> '" + log + "'\nexec fpc \"$@\"\n");
+    std::filesystem::permissions(compiler, std::filesystem::perms::owner_all);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.Write("app/app.lpi", c.file);
+        dir.Write("app/app.lpr", "program app;\nbegin\nend.\n");
+        std::filesystem::remove(log);
+        const std::string command = "lazbuild --pcp='" + (dir / "pcp") + "' --compiler='" + compiler + "'" +
+                                    (*c.mode ? std::string(" --bm=") + c.mode : std::string()) + " '" + file + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::string mode;
+        TList defines;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            if (line.size() < 8 || line.compare(line.size() - 8, 8, " app.lpr") != 0)
+                continue;
+            std::istringstream words(line);
+            for (std::string word; words >> word;)
+                if (word.rfind("-M", 0) == 0)
+                    mode = LowerCase(word.substr(2));
+                else if (word.rfind("-d", 0) == 0)
+                    defines.push_back(word.substr(2));
+        }
+        TProjectOptions options = NoLazarus(dir);
+        options.BuildMode = c.mode;
+        TProjectSettings s = ReadProjectFile(file, options);
+        EXPECT_FALSE(mode.empty());
+        EXPECT_EQ(s.SyntaxMode, mode);
+        EXPECT_EQ(s.Defines, defines);
+    }
 }
