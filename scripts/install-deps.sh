@@ -3,7 +3,8 @@
 # Safe to run again: packages already present are skipped.
 #   --compare  also the Free Pascal compiler and the Pascal sources that
 #              scripts/compare-with-fpc.sh measures the Pascal syntax against, and the
-#              Lazarus sources scripts/compare-project-file.sh opens project files with
+#              Lazarus sources scripts/compare-project-file.sh opens project files with, and
+#              lazbuild with the LCL for gtk2 that scripts/compare-with-lazbuild.sh builds with
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,7 @@ packages=(
 )
 for arg in "$@"; do
   case $arg in
-    --compare) packages+=(fp-compiler fpc-source lazarus-src) ;;
+    --compare) packages+=(fp-compiler fpc-source lazarus-src lcl-utils-2.2 lcl-units-2.2 lcl-gtk2-2.2 fp-units-gfx) ;;
     *) echo "usage: $0 [--compare]" >&2; exit 2 ;;
   esac
 done
