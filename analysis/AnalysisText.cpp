@@ -72,9 +72,10 @@ std::vector<TResultEntry> ReportEntries(const TUnitGraph& graph, const TResoluti
     for (std::uint32_t v : report.InSeveralFolders) {
         const TUnitVertex& unit = graph.Vertices[v];
         out.push_back({"in more than one search folder: " + unit.Name, unit.Node});
+        // The line rules read the last folder that holds the unit, the Pascal syntax the first.
+        const std::size_t read = graph.ByUnitName ? 0 : unit.SearchFolders.size() - 1;
         for (std::size_t k = 0; k < unit.SearchFolders.size(); ++k)
-            out.push_back({unit.SearchFolders[k] + (k + 1 == unit.SearchFolders.size() ? ReadMark(graph, unit) : ""),
-                           unit.Node, 1});
+            out.push_back({unit.SearchFolders[k] + (k == read ? ReadMark(graph, unit) : ""), unit.Node, 1});
     }
     return out;
 }

@@ -157,3 +157,25 @@ std::size_t FindUpperCase(std::string_view text, std::string_view upperNeedle, s
             return skipped + i;
     return npos;
 }
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view tail)
+{
+    if (text.size() < tail.size())
+        return false;
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const std::size_t start = text.size() - tail.size();
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        if (up(text[start + i]) != up(tail[i]))
+            return false;
+    return true;
+}
+
+bool CutUnitExtension(std::string_view& name)
+{
+    for (std::string_view ext : {".pas", ".pp", ".p"})
+        if (name.size() > ext.size() && EndsWithIgnoringCase(name, ext)) {
+            name.remove_suffix(ext.size());
+            return true;
+        }
+    return false;
+}

@@ -26,3 +26,8 @@ bool ContainsUpperCase(std::string_view text, std::string_view upperNeedle);
 /// Position of the first place at or after `from` where UpperCase(text) holds `upperNeedle`;
 /// std::string_view::npos when there is none (or the needle is empty).
 std::size_t FindUpperCase(std::string_view text, std::string_view upperNeedle, std::size_t from = 0);
+/// True when `text` ends with `tail`, the letters a to z and A to Z taken as the same.
+bool EndsWithIgnoringCase(std::string_view text, std::string_view tail);
+/// Cuts a unit file's extension (.pas, .pp or .p, any letter case) off `name`; false when it
+/// has none of them.
+bool CutUnitExtension(std::string_view& name);

@@ -27,6 +27,11 @@ struct TProjectSettings {
     std::vector<std::string> UnitFolders;
     /// Folders searched for include files.
     std::vector<std::string> IncludeFolders;
+    /// How many of UnitFolders and of IncludeFolders, from the front, are those of required
+    /// packages. The line rules take the last folder that holds a file, so the project's own
+    /// folders come last in the lists; the compiler takes the first and is given the project's
+    /// own folders first.
+    std::size_t PackageUnitFolders = 0, PackageIncludeFolders = 0;
     /// Symbols of conditional compilation, "NAME" or "NAME=VALUE", in the order given.
     std::vector<std::string> Defines;
     /// Unit scope names ("Vcl", "System"), in lookup order.

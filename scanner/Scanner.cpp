@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -120,6 +121,7 @@ void TScanner::BuildProject(const std::string& fileName, TProjectSettings projec
     Resolutions.clear();
     NodeRecords.clear();
     projectUnitPaths_.clear();
+    fileSearch_.clear();
     RootNode = CurrentNode = nullptr;
     ProjectFileName = fileName;
     Defines = TDefines();
@@ -131,6 +133,22 @@ void TScanner::BuildProject(const std::string& fileName, TProjectSettings projec
         Defines.AddSetting(line);
     for (const auto& line : Project.Defines)
         Defines.AddSetting(line);
+    fpcTarget_ = Defines.IsDefined("FPC");
+    // The main source's folder is searched after the current one, when it is another folder.
+    const std::string& main = Project.MainSource.empty() ? ProjectFileName : Project.MainSource;
+    const std::size_t cut = main.find_last_of("/\\");
+    mainFolder_ = cut == std::string::npos ? std::string() : main.substr(0, cut == 0 ? 1 : cut);
+    std::error_code error;
+    if (!mainFolder_.empty() && std::filesystem::equivalent(WithSlashes(mainFolder_), ".", error))
+        mainFolder_.clear();
+    // The compiler is given the project's own folders before its packages'.
+    auto ownFirst = [](const std::vector<std::string>& folders, std::size_t packages, std::vector<std::string>& into) {
+        packages = std::min(packages, folders.size());
+        into.assign(folders.begin() + static_cast<std::ptrdiff_t>(packages), folders.end());
+        into.insert(into.end(), folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(packages));
+    };
+    ownFirst(Project.UnitFolders, Project.PackageUnitFolders, compilerUnitFolders_);
+    ownFirst(Project.IncludeFolders, Project.PackageIncludeFolders, compilerIncludeFolders_);
     AddProjectRoot();
     if (OnStatus)
         for (const auto& status : Project.Status)
@@ -238,6 +256,7 @@ long TScanner::UsesKeywordPos(std::string_view line)
 void TScanner::ScanCurrentFile()
 {
     InInterfacePart = true;
+    includePaths_.clear();
     TLineUsesReader lineRules;
     TPascalUsesReader pascalTokens;
     IUsesReader& reader = pascalBuild_ ? static_cast<IUsesReader&>(pascalTokens) : lineRules;
@@ -370,7 +389,9 @@ std::string& TScanner::PendingText(std::string_view name, bool identifier)
     // The name may lie in nameBuffer_, never in textBuffer_.
     std::string& text = textBuffer_;
     text.assign(name);
-    if (identifier || !ContainsUpperCase(name, ".PAS"))
+    // The Pascal syntax takes a quoted Name.pp or Name.p as it stands (UnitNameOf cuts it).
+    std::string_view stem = name;
+    if (identifier || !(ContainsUpperCase(name, ".PAS") || (pascalBuild_ && CutUnitExtension(stem))))
         text += ".pas";
     text += '*';
     return text;
@@ -535,58 +556,91 @@ const TScanner::TNodeRecord* TScanner::RecordOf(const TTreeNode* node) const
     return record.Info == node->Info ? &record : nullptr;
 }
 
-namespace {
-
-bool EndsWithUpper(std::string_view text, std::string_view upperEnd)
-{
-    return text.size() > upperEnd.size() && ContainsUpperCase(text.substr(text.size() - upperEnd.size()), upperEnd);
-}
-
-/// The file names a unit's text may stand for in the Pascal syntax, in the order tried: a
-/// text ending in ".pas" is also looked for as .pp and .p; ".pas" added to a quoted "X.pp" is
-/// dropped; another name is looked for as written.
-std::vector<std::string> PascalCandidates(const std::string& name)
-{
-    if (!EndsWithUpper(name, ".PAS"))
-        return {name};
-    std::string base = name.substr(0, name.size() - 4);
-    if (EndsWithUpper(base, ".PP") || EndsWithUpper(base, ".P"))
-        return {base};
-    return {name, base + ".pp", base + ".p"};
-}
-
-} // namespace
-
 std::optional<std::string> TScanner::LocateUnit(const std::string& name, std::vector<std::string>& folders)
 {
-    std::vector<std::string> candidates;
-    if (!pascalBuild_)
-        candidates = {name};
-    else if (auto mapped = projectUnitPaths_.find(UnitNameOf(name)); mapped != projectUnitPaths_.end())
-        candidates = {mapped->second};
-    else
-        candidates = PascalCandidates(name);
-    for (const auto& c : candidates)
-        if (auto found = Locator.FindFile(c))
-            return found;
+    if (pascalBuild_)
+        return LocatePascalUnit(name, folders);
+    if (auto found = Locator.FindFile(name))
+        return found;
     // Else every search folder is looked in, the project's folders after those of path.dat:
-    // in each the first name found, and the last folder that holds one wins.
-    std::vector<TFileLocator::TFound> inFolders;
-    for (const auto& c : candidates)
-        for (auto& found : Locator.FindFileInEach({&SearchPaths, &Project.UnitFolders}, c))
-            inFolders.push_back(std::move(found));
-    // The candidates' own order within a folder: the sort keeps it.
-    std::stable_sort(inFolders.begin(), inFolders.end(),
-                     [](const auto& a, const auto& b) { return a.Folder < b.Folder; });
+    // the last folder that holds the file wins.
     std::optional<std::string> path;
-    for (std::size_t i = 0; i < inFolders.size(); ++i) {
-        if (i > 0 && inFolders[i].Folder == inFolders[i - 1].Folder)
-            continue;
-        const std::size_t place = inFolders[i].Folder;
+    for (auto& found : Locator.FindFileInEach({&SearchPaths, &Project.UnitFolders}, name)) {
+        const std::size_t place = found.Folder;
         folders.push_back(place < SearchPaths.size() ? SearchPaths[place] : Project.UnitFolders[place - SearchPaths.size()]);
-        path = std::move(inFolders[i].Path);
+        path = std::move(found.Path);
     }
     return path;
+}
+
+std::optional<std::string> TScanner::LocatePascalUnit(const std::string& name, std::vector<std::string>& folders)
+{
+    const std::string_view unit = UnitNameOf(name);
+    const TFileSearch* search = nullptr;
+    if (CurrentNode && CurrentNode->Parent())
+        if (auto it = fileSearch_.find(CurrentNode->Parent()); it != fileSearch_.end())
+            search = &it->second;
+    std::string_view extensions[3] = {".pas"};
+    std::size_t extensionCount = 1;
+    if (fpcTarget_) {
+        extensions[0] = ".pp";
+        extensions[1] = ".pas";
+        extensionCount = 2;
+        if (search && search->DotP)
+            extensions[extensionCount++] = ".p";
+    }
+    auto inPlace = [&](std::string_view folder, std::string_view stem) -> std::optional<std::string> {
+        std::string file;
+        for (std::size_t i = 0; i < extensionCount; ++i) {
+            file.assign(stem).append(extensions[i]);
+            if (auto found = folder.empty() ? Locator.FindFile(file) : Locator.FindFileIn(folder, file))
+                return found;
+        }
+        return std::nullopt;
+    };
+    // The project's `in` path stands for its folder and name: Free Pascal tries it as .pp first.
+    // When no such file exists, the unit is searched for by its name.
+    if (auto mapped = projectUnitPaths_.find(unit); mapped != projectUnitPaths_.end()) {
+        std::string_view stem = mapped->second;
+        if (!fpcTarget_ || !CutUnitExtension(stem)) {
+            if (auto found = Locator.FindFile(mapped->second))
+                return found;
+        } else if (auto found = inPlace({}, stem)) {
+            return found;
+        }
+    }
+    // A quoted path of a source that is no project entry: the file as named.
+    if (name.find_first_of("/\\") != std::string::npos)
+        if (auto found = Locator.FindFile(name))
+            return found;
+    // The current folder, then the main source's.
+    if (auto found = inPlace({}, unit))
+        return found;
+    if (!mainFolder_.empty())
+        if (auto found = inPlace(mainFolder_, unit))
+            return found;
+    if (search)
+        for (const std::string& folder : search->UnitPaths)
+            if (auto found = inPlace(folder, unit))
+                return found;
+    // The search folders, the project's after those of path.dat: one lookup of each name serves
+    // every folder; the first folder that holds one of the names wins, in it the first name.
+    std::vector<TFileLocator::TFound> inFolders;
+    std::string file;
+    for (std::size_t i = 0; i < extensionCount; ++i) {
+        file.assign(unit).append(extensions[i]);
+        for (auto& found : Locator.FindFileInEach({&SearchPaths, &compilerUnitFolders_}, file))
+            inFolders.push_back(std::move(found));
+    }
+    std::stable_sort(inFolders.begin(), inFolders.end(), [](const auto& a, const auto& b) { return a.Folder < b.Folder; });
+    for (std::size_t i = 0; i < inFolders.size(); ++i) {
+        const std::size_t place = inFolders[i].Folder;
+        if (i == 0 || place != inFolders[i - 1].Folder)
+            folders.push_back(place < SearchPaths.size() ? SearchPaths[place] : compilerUnitFolders_[place - SearchPaths.size()]);
+    }
+    if (inFolders.empty())
+        return std::nullopt;
+    return std::move(inFolders.front().Path);
 }
 
 void TScanner::LoadFile(const std::string& path)
@@ -631,30 +685,34 @@ bool TScanner::LoadUnitFile(std::string name)
 bool TScanner::FindIncludeFile(std::string_view name, const std::string& includer, std::string& path,
                                std::string& bytes)
 {
-    std::string n(name);
-    if (n.empty())
+    const std::string wanted = WithSlashes(name);
+    if (wanted.empty())
         return false;
-    auto folderOf = [](const std::string& file) {
-        std::string f = WithSlashes(file);
-        std::size_t cut = f.rfind('/');
-        return cut == std::string::npos ? std::string() : f.substr(0, cut == 0 ? 1 : cut);
-    };
-    auto join = [](const std::string& folder, const std::string& file) {
-        return folder.empty() ? file : folder + "/" + file;
-    };
     std::optional<std::string> found;
-    std::string wanted = WithSlashes(n);
-    if (!wanted.empty() && wanted.front() == '/') {
-        found = Locator.FindFile(wanted);
+    // A name without an extension is looked for as written, then as .inc, .pp and .pas: each
+    // form in every place before the next form.
+    const std::size_t slash = wanted.rfind('/');
+    const bool bare = wanted.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos;
+    std::string_view forms[] = {"", ".inc", ".pp", ".pas"};
+    const std::size_t formCount = bare ? 4 : 1;
+    std::string file;
+    if (wanted.front() == '/') {
+        for (std::size_t f = 0; !found && f < formCount; ++f)
+            found = Locator.FindFile(file.assign(wanted).append(forms[f]));
     } else {
-        found = Locator.FindFile(join(folderOf(includer), wanted));
-        if (!found)
-            found = Locator.FindFile(join(folderOf(ProjectFileName), wanted));
-        for (std::size_t i = 0; !found && i < SearchPaths.size(); ++i)
-            found = Locator.FindFileIn(SearchPaths[i], n);
-        // Then the project's include folders.
-        for (std::size_t i = 0; !found && i < Project.IncludeFolders.size(); ++i)
-            found = Locator.FindFile(Project.IncludeFolders[i] + "/" + n);
+        const std::size_t cut = WithSlashes(includer).rfind('/');
+        const std::string includerFolder = cut == std::string::npos ? std::string() : includer.substr(0, cut == 0 ? 1 : cut);
+        // The search folders (path.dat) come last: Delphi takes include files from them.
+        const std::vector<std::string>* lists[] = {&includePaths_, &compilerIncludeFolders_, &SearchPaths};
+        for (std::size_t f = 0; !found && f < formCount; ++f) {
+            file.assign(wanted).append(forms[f]);
+            found = includerFolder.empty() ? Locator.FindFile(file) : Locator.FindFileIn(includerFolder, file);
+            if (!found)
+                found = Locator.FindFile(file);
+            for (const auto* list : lists)
+                for (std::size_t i = 0; !found && i < list->size(); ++i)
+                    found = Locator.FindFileIn((*list)[i], file);
+        }
     }
     if (!found)
         return false;
@@ -665,6 +723,32 @@ bool TScanner::FindIncludeFile(std::string_view name, const std::string& include
     }
     path = *found;
     return true;
+}
+
+void TScanner::AddUnitPathOfFile(std::string_view folder)
+{
+    std::string f = WithSlashes(TrimView(folder));
+    if (f.empty() || !CurrentNode)
+        return;
+    if (f.front() != '/') {
+        const std::size_t cut = WithSlashes(CurrentFilePath).rfind('/');
+        if (cut != std::string::npos)
+            f = CurrentFilePath.substr(0, cut + 1) + f;
+    }
+    fileSearch_[CurrentNode].UnitPaths.push_back(std::move(f));
+}
+
+void TScanner::AddIncludePathOfFile(std::string_view folder)
+{
+    std::string f = WithSlashes(TrimView(folder));
+    if (!f.empty())
+        includePaths_.push_back(std::move(f));
+}
+
+void TScanner::AllowDotPUnitsOfFile()
+{
+    if (CurrentNode)
+        fileSearch_[CurrentNode].DotP = true;
 }
 
 void TScanner::ExpandNode(TTreeNode* node)

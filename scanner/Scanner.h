@@ -180,10 +180,22 @@ public:
     /// Pascal syntax: the project's entry `name in 'path'`; for the rest of the build a unit
     /// of that name (letter case ignored) is read from `path` and no other file.
     void AddProjectUnitPath(std::string_view name, std::string_view path);
-    /// Pascal syntax: finds an include file named in the file `includer`: beside it, then in
-    /// the project's folder, then in each search folder (the first found wins). False when no
-    /// regular file is found or it cannot be read.
+    /// Pascal syntax: finds an include file named in the file `includer` as the compiler does.
+    /// A name without an extension is looked for as written, then with .inc, .pp and .pas added;
+    /// each form in every place before the next form: beside the includer, in the current
+    /// folder, in the {$INCLUDEPATH} folders of the file being read, in the project's include
+    /// folders, then in the search folders. The first found wins. False when no regular file is
+    /// found or it cannot be read.
     bool FindIncludeFile(std::string_view name, const std::string& includer, std::string& path, std::string& bytes);
+    /// Pascal syntax, while a file is read: a {$UNITPATH} folder of that file (relative ones
+    /// taken from the file's folder), searched for the units the file names.
+    void AddUnitPathOfFile(std::string_view folder);
+    /// Pascal syntax, while a file is read: an {$INCLUDEPATH} folder of that file (relative ones
+    /// taken from the current folder), searched for its include files.
+    void AddIncludePathOfFile(std::string_view folder);
+    /// Pascal syntax, while a file is read: the file names units in MACPAS mode, so a unit it
+    /// names may also be a Name.p file.
+    void AllowDotPUnitsOfFile();
     /// True when `name` (a node text) or its scoped form (Scope.Name, for each scope) is a
     /// system unit.
     bool IsSystemUnit(std::string_view name) const;
@@ -208,8 +220,16 @@ private:
     /// counts as read: the same text (line rules), the same unit name (Pascal syntax).
     bool IsRead(std::string_view lookupName) const;
     /// The file of a unit as the locator finds it: `name` as named, else in each search folder
-    /// and then each of the project's unit folders, the last match winning; in the Pascal syntax each place is tried for .pas, .pp and .p.
+    /// and then each of the project's unit folders, the last match winning. The Pascal syntax
+    /// looks as the compiler does (LocatePascalUnit).
     std::optional<std::string> LocateUnit(const std::string& name, std::vector<std::string>& folders);
+    /// The file of the unit of the node text `name` as the compiler finds it: the project's
+    /// `in` path of the unit when that file exists; else the current folder, the main source's
+    /// folder, the {$UNITPATH} folders of the file naming it, the search folders, the project's
+    /// unit folders. In each place Name.pp, then Name.pas (Free Pascal targets; Name.p too in
+    /// MACPAS mode), Name.pas alone for Delphi targets; the first place that has one wins.
+    /// `folders` gets every search or unit folder that holds one, in list order.
+    std::optional<std::string> LocatePascalUnit(const std::string& name, std::vector<std::string>& folders);
     /// The rest of ExpandNode for a pending node, once it is known whether its unit was read.
     void ExpandPending(TTreeNode* node, bool read);
     /// Loads a file into CurrentFile (lines and bytes).
@@ -262,6 +282,21 @@ private:
     const TTreeNode* lastFinal_ = nullptr;
     /// The storage of a file's bytes read before the one loaded now, filled by the next read.
     std::string spareText_;
+    /// Pascal syntax: where a file's units are looked for besides the build's folders, by the
+    /// node of the file that names them.
+    struct TFileSearch {
+        std::vector<std::string> UnitPaths;
+        bool DotP = false;
+    };
+    std::unordered_map<const TTreeNode*, TFileSearch> fileSearch_;
+    /// Pascal syntax: the {$INCLUDEPATH} folders of the file being read.
+    std::vector<std::string> includePaths_;
+    /// True when the build's target is a Free Pascal one (units may be .pp files).
+    bool fpcTarget_ = true;
+    /// The main source's folder when it is not the current folder, else empty.
+    std::string mainFolder_;
+    /// The project's unit and include folders in the order the compiler is given them.
+    std::vector<std::string> compilerUnitFolders_, compilerIncludeFolders_;
     /// Pascal syntax: the project's `Name in 'path'` entries, unit name to path.
     std::unordered_map<std::string, std::string, unit_tree_detail::FoldedHash, unit_tree_detail::FoldedEqual>
         projectUnitPaths_;

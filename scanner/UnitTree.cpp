@@ -1,32 +1,9 @@
 #include "scanner/UnitTree.h"
 
+#include "core/Strings.h"
+
 #include <algorithm>
 #include <atomic>
-
-namespace {
-
-bool EndsWithFolded(std::string_view text, std::string_view lowerEnd)
-{
-    if (text.size() <= lowerEnd.size())
-        return false;
-    for (std::size_t i = 0; i < lowerEnd.size(); ++i)
-        if (TFoldedText::Lower(text[text.size() - lowerEnd.size() + i]) != lowerEnd[i])
-            return false;
-    return true;
-}
-
-/// `text` without one of the unit extensions `ends`, when it ends in one.
-bool CutExtension(std::string_view& text, std::initializer_list<std::string_view> ends)
-{
-    for (std::string_view end : ends)
-        if (EndsWithFolded(text, end)) {
-            text.remove_suffix(end.size());
-            return true;
-        }
-    return false;
-}
-
-} // namespace
 
 std::size_t unit_tree_detail::FoldedHash::operator()(std::string_view s) const { return FoldedHashBytes(s); }
 
@@ -46,10 +23,8 @@ std::string_view UnitNameOf(std::string_view text)
         text.remove_suffix(1);
     if (std::size_t cut = text.find_last_of("/\\"); cut != std::string_view::npos)
         text.remove_prefix(cut + 1);
-    if (CutExtension(text, {".pas"}))
-        CutExtension(text, {".pp", ".p"});
-    else
-        CutExtension(text, {".pp", ".p"});
+    // Only one extension: the Pascal syntax adds .pas to every name, also to Net.P.
+    CutUnitExtension(text);
     return text;
 }
 

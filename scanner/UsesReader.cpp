@@ -28,6 +28,13 @@ public:
     {
         return s_.FindIncludeFile(name, includer, path, bytes);
     }
+    void UnitPath(std::string_view folder) override { s_.AddUnitPathOfFile(folder); }
+    void IncludePath(std::string_view folder) override { s_.AddIncludePathOfFile(folder); }
+    void MacPasMode(bool on) override
+    {
+        if (on)
+            s_.AllowDotPUnitsOfFile();
+    }
     void Status(const std::string& message) override
     {
         if (s_.OnStatus)

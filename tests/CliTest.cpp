@@ -201,7 +201,7 @@ TEST(CliTest, PascalSyntaxTakesDefinesAndNamesTheFilesRead)
     f.dir.Write("lib/opts.pp", CrLf("unit Opts;\n"));
     f.dir.Write("lib2/OPTS.pp", CrLf("unit Opts;\n"));
     const std::string root = (f.dir.Path() / "proj" / "App.lpr").string();
-    const std::string lib2 = std::filesystem::canonical(f.dir.Path() / "lib2").string();
+    const std::string lib = std::filesystem::canonical(f.dir.Path() / "lib").string();
 
     TRun r = Scan(f.dir, here, "--syntax pascal --paths two.dat -d DEMO proj/App.lpr");
     EXPECT_EQ(r.status, 0);
@@ -212,16 +212,17 @@ TEST(CliTest, PascalSyntaxTakesDefinesAndNamesTheFilesRead)
     EXPECT_EQ(Scan(f.dir, here, "--syntax pascal --defines none.dat proj/App.lpr").out, root + "\r\n\tOpts.pas\r\n");
     EXPECT_EQ(Scan(f.dir, here, "--syntax pascal --defines none.dat proj/App.lpr").err, "Cannot open file none.dat.\n");
 
-    // The exports and the report name the .pp file under the node Opts.pas.
+    // The exports and the report name the .pp file under the node Opts.pas: the first search
+    // folder that holds it, as the compiler takes it.
     r = Scan(f.dir, here, "--syntax pascal --paths two.dat -d DEMO --format json proj/App.lpr");
-    EXPECT_NE(r.out.find("{\"text\": \"Opts.pas\", \"icon\": 4, \"file\": \"" + lib2 + "/OPTS.pp\", \"children\": []}"),
+    EXPECT_NE(r.out.find("{\"text\": \"Opts.pas\", \"icon\": 4, \"file\": \"" + lib + "/opts.pp\", \"children\": []}"),
               std::string::npos) << r.out;
     r = Scan(f.dir, here, "--syntax pascal --paths two.dat --format graphml proj/App.lpr");
-    EXPECT_NE(r.out.find("<data key=\"folder\">" + lib2 + "</data><data key=\"file\">" + lib2 + "/OPTS.pp</data>"),
+    EXPECT_NE(r.out.find("<data key=\"folder\">" + lib + "</data><data key=\"file\">" + lib + "/opts.pp</data>"),
               std::string::npos) << r.out;
     r = Scan(f.dir, here, "--syntax pascal --paths two.dat --report proj/App.lpr");
     EXPECT_EQ(r.out, "not found: Filed.pas\n  named by App.lpr (interface, node 1)\n"
-                     "in more than one search folder: Opts.pas\n  ..\\lib\n  ..\\lib2 (read OPTS.pp)\n");
+                     "in more than one search folder: Opts.pas\n  ..\\lib (read opts.pp)\n  ..\\lib2\n");
 
     for (const char* bad : {"--syntax tokens proj/App.lpr", "--target pdp11 proj/App.lpr", "-d", "--defines"}) {
         SCOPED_TRACE(bad);

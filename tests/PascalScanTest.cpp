@@ -1,9 +1,14 @@
 // The scanner in the Pascal syntax: what changes after a file is read as tokens (units told
 // apart by name, .pp files, the project's in-paths, include files); the rest is the line rules'.
+#include "core/Strings.h"
 #include "scanner/Scanner.h"
 #include "ScanFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -34,7 +39,8 @@ TEST(PascalScanTest, UnitNameOfDropsMarkFolderAndExtension)
     struct Case { const char* text, *name; } cases[] = {
         {"Globals.pas*", "Globals"},
         {" lib\\Utils.PAS ", "Utils"},
-        {"sub/opts.pp.pas*", "opts"},    // a quoted X.pp completed as the quote rule does
+        {"sub/opts.pp*", "opts"},        // a quoted X.pp, as the Pascal syntax keeps it
+        {"Net.P.pas*", "Net.P"},         // a dotted name whose last part is P
         {"System.SysUtils.pas", "System.SysUtils"},
         {"old.p", "old"},
         {"Demo.dpr", "Demo.dpr"},        // a project keeps its extension
@@ -90,7 +96,8 @@ TEST(PascalScanTest, FreePascalStyleProjectWholeTree)
                                    "\t\t\tglobals.pas [4]\n"
                                    "\tlib\\StrUtils.pas [3]\n"
                                    "\toptions.pas [4]\n");
-    EXPECT_EQ(f.status, std::vector<std::string>{"Can't load file : cthreads.pas"});
+    // cthreads is a unit of Free Pascal's own library: not found, but not missing either.
+    EXPECT_TRUE(f.status.empty());
     EXPECT_EQ(f.FileOf("Options.pas"), "options.pp");
     EXPECT_EQ(f.FileOf("strUTILS.pas"), "lib/StrUtils.pas");
     EXPECT_EQ(f.FileOf("cpuinfo.pas"), "units/cpuinfo.pp");
@@ -130,25 +137,160 @@ TEST(PascalScanTest, UnitsAreToldApartByNameInAnyLetterCase)
     EXPECT_EQ(f.FileOf("lib\\Utils.pas"), "lib/Utils.pas");
 }
 
-TEST(PascalScanTest, UnitFilesAsPasPpOrPInEachPlaceTheLastFolderWinning)
+// Which file a unit is, as Free Pascal 3.2.2 chose it compiling the same folders with
+// `fpc -vut -Fuone -Futwo` from the project's folder: Name.pp before Name.pas in each place;
+// the current folder, then the main source's, then the {$UNITPATH} folders of the unit naming
+// it (from that unit's folder), then the search folders in order; the first place wins. An `in`
+// path is tried as .pp first; one whose file is missing falls back to the search by name. A
+// dotted name ending in P is a unit name (fpc looked for Net.P.pp, then Net.P.pas).
+TEST(PascalScanTest, UnitFilesInTheCompilersOrder)
 {
     Fixture f;
     f.scanner.SearchPaths = {"one", "two"};
-    f.File("Demo.dpr", "uses Here, Both, Mixed, Old;\n");
-    f.File("here.p", "unit Here;\n");          // as named, before every folder
-    f.File("two/Here.pas", "unit Here;\n");
-    f.File("one/both.pas", "unit Both;\n");
-    f.File("two/BOTH.PP", "unit Both;\n");        // the later folder wins
-    f.File("one/Mixed.pp", "unit Mixed;\n");
-    f.File("one/Mixed.pas", "unit Mixed;\n");     // .pas first within a folder
-    f.File("two/old.p", "unit Old;\n");
-    std::filesystem::create_directories(f.dir.Path() / "Old.pas"); // a folder is no file
+    f.File("Demo.lpr", "program Demo;\nuses Here, Both, Mixed, Old, Net.P, Lib, Gone in 'gone/Gone.pas', Moved in 'sub/Moved.pas';\nbegin end.\n");
+    f.File("HERE.PAS", "unit Here;\n");          // the current folder before every search folder
+    f.File("one/Here.pp", "unit Here;\n");
+    f.File("one/both.pas", "unit Both;\n");      // the first folder wins
+    f.File("two/BOTH.PP", "unit Both;\n");
+    f.File("two/Mixed.pas", "unit Mixed;\n");
+    f.File("two/Mixed.pp", "unit Mixed;\n");     // .pp before .pas in a folder
+    f.File("one/old.p", "unit Old;\n");          // .p only in MACPAS mode
+    f.File("two/net.p.pas", "unit Net.P;\n");
+    f.File("one/net.pp", "unit Net;\n");
+    f.File("two/Lib.pas", "unit Lib;\n{$UNITPATH deep}\ninterface\nuses Inner;\nimplementation\nend.\n");
+    f.File("two/deep/inner.pas", "unit Inner;\n");
+    f.File("one/inner.pas", "unit Inner;\n");    // the naming unit's {$UNITPATH} comes first
+    f.File("two/Gone.pas", "unit Gone;\n");
+    f.File("sub/Moved.pas", "unit Moved;\n");
+    f.File("sub/Moved.pp", "unit Moved;\n");
+    f.Build("Demo.lpr");
+    struct Case { const char* node, *file; } cases[] = {
+        {"Here.pas", "HERE.PAS"},
+        {"Both.pas", "one/both.pas"},
+        {"Mixed.pas", "two/Mixed.pp"},
+        {"Old.pas", "(none)"},
+        {"Net.P.pas", "two/net.p.pas"},
+        {"Inner.pas", "two/deep/inner.pas"},
+        {"gone/Gone.pas", "two/Gone.pas"},
+        {"sub/Moved.pas", "sub/Moved.pp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        EXPECT_EQ(f.FileOf(c.node), c.file);
+    }
+    EXPECT_EQ(f.status, std::vector<std::string>{"Can't load file : Old.pas"});
+}
+
+// A project file whose main source lies in another folder (fpc run from the project's folder
+// on src/app.lpr searched ./, then src/): the main source's folder after the current one.
+TEST(PascalScanTest, TheMainSourcesFolderAfterTheCurrentOne)
+{
+    Fixture f;
+    f.File("src/app.lpr", "program app;\nuses Near, Both;\nbegin end.\n");
+    f.File("src/near.pas", "unit Near;\n");
+    f.File("src/both.pas", "unit Both;\n");
+    f.File("both.pas", "unit Both;\n");
+    TProjectSettings project;
+    project.ProjectFile = (f.dir.Path() / "app.lpi").string();
+    project.MainSource = (f.dir.Path() / "src" / "app.lpr").string();
+    f.scanner.BuildProject("app.lpi", project);
+    EXPECT_EQ(f.FileOf("Near.pas"), "src/near.pas");
+    EXPECT_EQ(f.FileOf("Both.pas"), "both.pas");
+}
+
+// The same choices made by the compiler itself, when one is installed: the unit sources
+// `fpc -vut` reports found are the files the scan reads.
+TEST(PascalScanTest, FilesReadAgreeWithTheInstalledCompiler)
+{
+    if (std::system("fpc -iV > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Free Pascal compiler installed";
+    Fixture f;
+    f.scanner.SearchPaths = {"one", "two"};
+    const char* unit = "\ninterface\nimplementation\nend.\n";
+    f.File("prog.lpr", "program prog;\nuses Here, Both, Mixed, Net.P, Lib, Moved in 'sub/Moved.pas', Gone in 'gone/Gone.pas';\nbegin\nend.\n");
+    // fpc on Linux takes a file named as written, in lower case or in upper case; the scan
+    // ignores letter case (projects written on Windows), so the fixture names agree with both.
+    f.File("here.pas", std::string("unit Here;") + unit);
+    f.File("one/here.pp", std::string("unit Here;") + unit);
+    f.File("one/both.pas", std::string("unit Both;") + unit);
+    f.File("two/both.pp", std::string("unit Both;") + unit);
+    f.File("two/mixed.pas", std::string("unit Mixed;") + unit);
+    f.File("two/mixed.pp", std::string("unit Mixed;") + unit);
+    f.File("two/net.p.pas", std::string("unit Net.P;") + unit);
+    f.File("one/net.pp", std::string("unit Net;") + unit);
+    f.File("two/lib.pas", "unit Lib;\n{$UNITPATH deep}\ninterface\nuses Inner;\nimplementation\nend.\n");
+    f.File("two/deep/inner.pas", std::string("unit Inner;") + unit);
+    f.File("one/inner.pas", std::string("unit Inner;") + unit);
+    f.File("sub/moved.pp", std::string("unit Moved;") + unit);
+    f.File("sub/moved.pas", std::string("unit Moved;") + unit);
+    f.File("two/gone.pas", std::string("unit Gone;") + unit);
+    std::filesystem::create_directories(f.dir.Path() / "out");
+    const std::string log = (f.dir.Path() / "fpc.log").string();
+    ASSERT_EQ(std::system(("fpc -vut -Fuone -Futwo -FUout -FEout prog.lpr > " + log + " 2>&1").c_str()), 0)
+        << f.dir.Read("fpc.log");
+    std::set<std::string> compiler, scan;
+    std::istringstream lines(f.dir.Read("fpc.log"));
+    const std::string root = std::filesystem::canonical(f.dir.Path()).string();
+    for (std::string line; std::getline(lines, line);) {
+        // Searching file ./two/mixed.pp... found
+        const std::string head = "Searching file ", tail = "... found";
+        if (line.rfind(head, 0) != 0 || line.size() < head.size() + tail.size() ||
+            line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        const std::string file = line.substr(head.size(), line.size() - head.size() - tail.size());
+        std::string_view stem = file;
+        if (CutUnitExtension(stem) && file.find(".lpr") == std::string::npos && std::filesystem::exists(file))
+            compiler.insert(std::filesystem::canonical(file).string());
+    }
+    f.Build("prog.lpr");
+    for (const TTreeNode* n = f.scanner.Tree.First(); n; n = f.scanner.Tree.Next(n))
+        if (!f.scanner.FileReadFor(n).empty())
+            scan.insert(std::filesystem::canonical(f.scanner.FileReadFor(n)).string());
+    EXPECT_EQ(scan, compiler);
+    EXPECT_EQ(scan.size(), 8u);
+    EXPECT_EQ(scan.count(root + "/here.pas"), 1u);
+}
+
+// lazbuild gives the compiler the project's own unit folders before those of its packages; the
+// lists keep the packages' first for the line rules, whose last matching folder wins.
+TEST(PascalScanTest, TheProjectsOwnFoldersBeforeItsPackages)
+{
+    for (bool pascal : {true, false}) {
+        SCOPED_TRACE(pascal ? "Pascal syntax" : "line rules");
+        Fixture f;
+        f.scanner.PascalSyntax = pascal;
+        f.File("Demo.lpr", "program Demo;\nuses Shared, Twice;\nbegin end.\n");
+        for (const char* file : {"pkg/shared.pas", "own1/shared.pas", "own1/twice.pas", "own2/twice.pas"})
+            f.File(file, "unit X;\n");
+        TProjectSettings project;
+        for (const char* folder : {"pkg", "own1", "own2"})
+            project.UnitFolders.push_back((f.dir.Path() / folder).string());
+        project.PackageUnitFolders = 1;
+        f.scanner.BuildProject("Demo.lpr", project);
+        EXPECT_EQ(f.FileOf("Shared.pas"), "own1/shared.pas");
+        EXPECT_EQ(f.FileOf("Twice.pas"), pascal ? "own1/twice.pas" : "own2/twice.pas");
+    }
+}
+
+TEST(PascalScanTest, DelphiTargetsReadPasFilesOnly)
+{
+    Fixture f;
+    f.File("Demo.dpr", "program Demo;\nuses Both, OnlyPp;\nbegin end.\n");
+    f.File("Both.pp", "unit Both;\n");
+    f.File("Both.pas", "unit Both;\n");
+    f.File("OnlyPp.pp", "unit OnlyPp;\n");
     f.Build("Demo.dpr");
-    EXPECT_EQ(f.FileOf("Here.pas"), "here.p");
-    EXPECT_EQ(f.FileOf("Both.pas"), "two/BOTH.PP");
-    EXPECT_EQ(f.FileOf("Mixed.pas"), "one/Mixed.pas");
-    EXPECT_EQ(f.FileOf("Old.pas"), "two/old.p");
-    EXPECT_TRUE(f.status.empty());
+    EXPECT_EQ(f.FileOf("Both.pas"), "Both.pas");
+    EXPECT_EQ(f.status, std::vector<std::string>{"Can't load file : OnlyPp.pas"});
+}
+
+TEST(PascalScanTest, MacPasFilesNameDotPUnits)
+{
+    Fixture f;
+    f.File("Demo.lpr", "program Demo;\n{$MODE MACPAS}\nuses Old;\nbegin end.\n");
+    f.File("old.p", "unit Old;\n");
+    f.Build("Demo.lpr");
+    EXPECT_EQ(f.FileOf("Old.pas"), "old.p");
 }
 
 TEST(PascalScanTest, IncludeFilesBesideTheIncluderThenTheProjectThenTheSearchFolders)
@@ -182,6 +324,40 @@ TEST(PascalScanTest, IncludeFilesBesideTheIncluderThenTheProjectThenTheSearchFol
         missing.push_back("Can't load file : unreadable.inc");
     missing.push_back("Can't load file : none.inc");
     EXPECT_EQ(f.status, missing);
+}
+
+// Include files as Free Pascal 3.2.2 searched them (`fpc -vut`, {$I finc} in sub/a.pas with
+// {$INCLUDEPATH incs}): ./sub/finc, finc, ./incs/finc, then ./sub/finc.inc, finc.inc,
+// ./incs/finc.inc, then .pp, then .pas: each form in every place before the next form; the
+// {$INCLUDEPATH} folder taken from the current folder, not the unit's.
+TEST(PascalScanTest, IncludeFilesInTheCompilersOrder)
+{
+    Fixture f;
+    f.scanner.SearchPaths = {"inc1"};
+    f.File("Demo.lpr", "program Demo;\nbegin end.\n");
+    TProjectSettings project;
+    project.IncludeFolders = {(f.dir.Path() / "projinc").string()};
+    f.scanner.BuildProject("Demo.lpr", project);
+    f.scanner.AddIncludePathOfFile("incs");
+    for (const char* file : {"src/a", "a.inc", "b.inc", "src/b.pp", "src/c.pp", "c.pas", "incs/d.inc", "inc1/d.inc",
+                             "projinc/e.inc", "inc1/e.inc", "inc1/g.pas", "f.inc.inc"})
+        f.File(file, file);
+    struct Case { const char* name, *found; } cases[] = {
+        {"a", "src/a"},          // as written, before any .inc
+        {"b", "b.inc"},          // .inc in the current folder before .pp beside the includer
+        {"c", "src/c.pp"},       // .pp before .pas
+        {"d", "incs/d.inc"},     // the file's {$INCLUDEPATH} before the search folders
+        {"e", "projinc/e.inc"},  // the project's include folders before the search folders
+        {"g", "inc1/g.pas"},     // the search folders last
+        {"f.inc", "(none)"},     // a name with an extension is taken as written
+    };
+    const std::string includer = (f.dir.Path() / "src" / "Sub.pas").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path, bytes;
+        const bool found = f.scanner.FindIncludeFile(c.name, includer, path, bytes);
+        EXPECT_EQ(found ? bytes : "(none)", c.found);
+    }
 }
 
 TEST(PascalScanTest, EveryFileStartsFromTheBuildsDefines)
