@@ -377,9 +377,16 @@ private:
             const std::string lower = LowerCase(file);
             if (!(lower.ends_with(".pas") || lower.ends_with(".pp") || lower.ends_with(".p")))
                 continue;
+            // A file is a unit unless its Type says otherwise (include, text, form ...); a type
+            // Lazarus does not know counts as a unit, as it does for Lazarus.
+            const std::string type = LowerCase(Trim(ValueOf(item.child("Type"))));
+            if (type == "lfm" || type == "lrs" || type == "include" || type == "issues" || type == "text" || type == "binary")
+                continue;
+            // A unit is named by its file: a UnitName that is not the file's name is not taken.
+            const std::string stem = fs::path(Slashed(file)).stem().string();
             std::string unit = ValueOf(item.child("UnitName"));
-            if (unit.empty())
-                unit = fs::path(Slashed(file)).stem().string();
+            if (LowerCase(unit) != LowerCase(stem))
+                unit = stem;
             s_.PackageUnits.push_back({unit, file});
         }
         seen_.insert(LowerCase(ValueOf(package.child("Name"))));

@@ -882,3 +882,35 @@ TEST(ProjectSettings, LazbuildAgreesOnModeAndDefines)
         EXPECT_EQ(s.Defines, defines);
     }
 }
+
+TEST(ProjectSettings, LazarusPackageFiles)
+{
+    // The Files of a package as Lazarus 2.2 loads them (packagedefs.pas): a file is a unit unless
+    // its Type names another kind, and a unit's name is its file's.
+    struct Case {
+        const char* name;
+        const char* item; // inside Item1
+        const char* unit; // "Name|Path", empty for none
+    } cases[] = {
+        {"a unit", "<Filename Value=\"src\\a.pas\"/><UnitName Value=\"A\"/>", "A|src\\a.pas"},
+        {"no UnitName: the file's name", "<Filename Value=\"b.pp\"/>", "b|b.pp"},
+        {"a UnitName in another letter case stays", "<Filename Value=\"cc.p\"/><UnitName Value=\"CC\"/>", "CC|cc.p"},
+        {"a UnitName that is not the file's", "<Filename Value=\"d.pas\"/><UnitName Value=\"Other\"/>", "d|d.pas"},
+        {"an include file", "<Filename Value=\"e.pas\"/><Type Value=\"Include\"/>", ""},
+        {"a text file", "<Filename Value=\"f.pas\"/><Type Value=\"Text\"/>", ""},
+        {"the main unit", "<Filename Value=\"g.pas\"/><Type Value=\"Main Unit\"/>", "g|g.pas"},
+        {"a type Lazarus does not know", "<Filename Value=\"h.pas\"/><Type Value=\"Strange\"/>", "h|h.pas"},
+        {"not a Pascal file", "<Filename Value=\"i.inc\"/>", ""},
+    };
+    TTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.Write("pk.lpk", "<CONFIG><Package><Name Value=\"pk\"/><Files Count=\"1\"><Item1>" +
+                                                         std::string(c.item) + "</Item1></Files></Package></CONFIG>");
+        TProjectSettings s = ReadProjectFile(file, NoLazarus(dir));
+        TList units;
+        for (const auto& u : s.PackageUnits)
+            units.push_back(u.Name + "|" + u.Path);
+        EXPECT_EQ(units, *c.unit ? TList{c.unit} : TList{});
+    }
+}
