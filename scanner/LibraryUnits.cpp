@@ -575,15 +575,16 @@ bool TLibraryNodes::Contains(const TScanner& scanner, const TTreeNode* node)
 {
     if (!node || !scanner.PascalBuild())
         return false;
-    if (scanner_ != &scanner || generation_ != scanner.Tree.Generation() || resolutions_ != scanner.Resolutions.size()) {
+    // A build clears the tree and starts the lookups anew; within one the lookups only grow.
+    if (scanner_ != &scanner || generation_ != scanner.Tree.Generation() || resolutions_ > scanner.Resolutions.size()) {
         units_.clear();
-        for (const auto& r : scanner.Resolutions)
-            if (r.Library)
-                units_.emplace(UnitNameOf(r.Name), true);
         scanner_ = &scanner;
         generation_ = scanner.Tree.Generation();
-        resolutions_ = scanner.Resolutions.size();
+        resolutions_ = 0;
     }
+    for (; resolutions_ < scanner.Resolutions.size(); ++resolutions_)
+        if (scanner.Resolutions[resolutions_].Library)
+            units_.emplace(UnitNameOf(scanner.Resolutions[resolutions_].Name), true);
     if (units_.size() == 0 || !node->Parent())
         return false;
     const std::string_view text = node->Text();
