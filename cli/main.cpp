@@ -33,7 +33,8 @@ const char* kUsage =
     "                      [--no-auto-scan] [--format overview|json|dot|graphml] [-o OUT]\n"
     "                      [--syntax lines|pascal] [--target NAME] [--defines FILE]\n"
     "                      [-d NAME[=VALUE]]... [--build-mode NAME] [--config NAME]\n"
-    "                      [--platform NAME] [--lazarus-dir DIR] [--unit-scope NAME]... PROJECT\n"
+    "                      [--platform NAME] [--lazarus-dir DIR] [--lazarus-config DIR]\n"
+    "                      [--unit-scope NAME]... PROJECT\n"
     "       quillmont-scan [options] --used-by UNIT | --why UNIT | --cycles | --report PROJECT\n"
     "       quillmont-scan --help | --version\n";
 
@@ -53,9 +54,11 @@ const char* kHelp =
     "  -o OUT                write to OUT instead of standard output\n"
     "  --version             print the program's version\n"
     "\n"
-    "  --syntax S            how a file's uses clauses are read: lines (default) takes a\n"
-    "                        clause that starts with \"uses \" in column one and runs to the\n"
-    "                        line holding a semicolon; pascal reads the file as Pascal\n"
+    "  --syntax S            how a file's uses clauses are read: lines (default for a\n"
+    "                        .dpr or .lpr source) takes a clause that starts with\n"
+    "                        \"uses \" in column one and runs to the line holding a\n"
+    "                        semicolon; pascal (default for a project file: .lpi, .lpk,\n"
+    "                        .dproj, .dpk) reads the file as Pascal\n"
     "                        tokens: comments skipped, clauses anywhere, {$IFDEF}/{$IF}\n"
     "                        evaluated, include files ({$I name}) read in place, units\n"
     "                        matched by name in any letter case and looked for as\n"
@@ -78,6 +81,8 @@ const char* kHelp =
     "  --config NAME         the Delphi configuration (default Debug)\n"
     "  --platform NAME       the Delphi platform (default Win32)\n"
     "  --lazarus-dir DIR     the Lazarus folder, where required packages are looked for\n"
+    "  --lazarus-config DIR  Lazarus's configuration folder (default ~/.lazarus), whose\n"
+    "                        package links name the files of required packages\n"
     "                        (default: found under /usr/lib/lazarus or /usr/share/lazarus)\n"
     "  --unit-scope NAME     a unit scope name (repeatable): a unit not found as named is\n"
     "                        looked for as NAME.Unit (Forms as Vcl.Forms)\n"
@@ -118,6 +123,7 @@ struct Options {
     TProjectOptions projectOptions;
     std::vector<std::string> unitScopes;
     bool pascal = false;
+    bool syntaxGiven = false;
     std::string target;
     std::string defines = kDefinesFile;
     bool definesGiven = false;
@@ -196,6 +202,8 @@ int main(int argc, char** argv)
             if (!value(o.projectOptions.Platform)) return Usage("--platform needs a name");
         } else if (a == "--lazarus-dir") {
             if (!value(o.projectOptions.LazarusDir)) return Usage("--lazarus-dir needs a folder");
+        } else if (a == "--lazarus-config") {
+            if (!value(o.projectOptions.LazarusConfigDir)) return Usage("--lazarus-config needs a folder");
         } else if (a == "--unit-scope") {
             std::string scope;
             if (!value(scope)) return Usage("--unit-scope needs a name");
@@ -205,6 +213,7 @@ int main(int argc, char** argv)
             if (!value(syntax) || (syntax != "lines" && syntax != "pascal"))
                 return Usage("--syntax needs lines or pascal");
             o.pascal = syntax == "pascal";
+            o.syntaxGiven = true;
         } else if (a == "--target") {
             if (!value(o.target)) return Usage("--target needs a name");
             bool known = false;
@@ -258,12 +267,15 @@ int main(int argc, char** argv)
         ReportError(e.what());
     }
     scanner.DefineSettings.insert(scanner.DefineSettings.end(), o.symbols.begin(), o.symbols.end());
-    scanner.PascalSyntax = o.pascal;
+    // A project file is read as the build tool reads it: its conditions and includes count.
+    scanner.PascalSyntax = o.syntaxGiven ? o.pascal : IsProjectFile(o.project);
     scanner.Target = o.target;
     std::error_code ec;
     scanner.ProjectOptions = o.projectOptions;
     if (!scanner.ProjectOptions.LazarusDir.empty())
         scanner.ProjectOptions.LazarusDir = fs::absolute(scanner.ProjectOptions.LazarusDir, ec).lexically_normal().string();
+    if (!scanner.ProjectOptions.LazarusConfigDir.empty())
+        scanner.ProjectOptions.LazarusConfigDir = fs::absolute(scanner.ProjectOptions.LazarusConfigDir, ec).lexically_normal().string();
     try {
         ReadOptionalNameList(kPackagesFile, scanner.ProjectOptions.PackageFolders);
         ReadOptionalNameList(kScopesFile, scanner.UnitScopes);

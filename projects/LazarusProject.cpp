@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -492,13 +493,15 @@ private:
     }
 
     /// Where a required package is read from, as Lazarus opens a dependency: a preferred default
-    /// file, else the packages it knows (here: the folder trees searched), else the default
-    /// file, else NAME.lpk beside the file requiring it.
-    static std::string PackageFileOf(const TDependency& d, TPackageIndex& index)
+    /// file, else the packages it knows (the user's package links, then the folder trees
+    /// searched), else the default file, else NAME.lpk beside the file requiring it.
+    std::string PackageFileOf(const TDependency& d, TPackageIndex& index)
     {
         if (d.Prefer)
             if (std::string file = DefaultFileOf(d); !file.empty())
                 return file;
+        if (auto link = userLinks_.find(LowerCase(d.Name)); link != userLinks_.end())
+            return link->second;
         if (std::string found = index.Find(d.Name); !found.empty())
             return found;
         if (std::string file = DefaultFileOf(d); !file.empty())
@@ -506,6 +509,44 @@ private:
         std::error_code ec;
         const std::string beside = d.Owner + "/" + d.Name + ".lpk";
         return fs::is_regular_file(beside, ec) ? fs::path(beside).lexically_normal().string() : std::string();
+    }
+
+    /// The nearest folder at or above `folder` holding a version-control folder (.git, .hg,
+    /// .svn), at most eight levels up and never the home folder or the root; else empty.
+    static std::string RepositoryOf(const std::string& folder, const std::string& home)
+    {
+        std::error_code ec;
+        fs::path at(folder);
+        for (int level = 0; level < 8 && at.has_relative_path() && at.string() != home; ++level, at = at.parent_path())
+            for (const char* mark : {".git", ".hg", ".svn"})
+                if (fs::exists(at / mark, ec))
+                    return at.string();
+        return {};
+    }
+
+    /// The user's package links of Lazarus (packagefiles.xml of its configuration folder), each
+    /// package name (lower case) to its file, those whose file exists.
+    void ReadUserLinks()
+    {
+        std::string config = options_.LazarusConfigDir;
+        if (config.empty())
+            if (const char* home = std::getenv("HOME"))
+                config = std::string(home) + "/.lazarus";
+        const std::string file = config + "/packagefiles.xml";
+        std::error_code ec;
+        if (config.empty() || !fs::is_regular_file(file, ec))
+            return;
+        pugi::xml_document doc;
+        try {
+            LoadProjectXml(file, doc);
+        } catch (const TQmError&) {
+            return; // links that cannot be read are no links
+        }
+        for (const pugi::xml_node& item : doc.child("CONFIG").child("UserPkgLinks").children()) {
+            const std::string name = ValueOf(item.child("Name")), path = ValueOf(item.child("Filename"));
+            if (!name.empty() && !path.empty() && fs::is_regular_file(path, ec))
+                userLinks_.emplace(LowerCase(name), path);
+        }
     }
 
     /// Every package the build requires, breadth first, each once (a cycle ends where it meets a
@@ -523,8 +564,15 @@ private:
         std::vector<TPackageIndex::TRoot> roots{{folder, kAnyDepth}};
         const std::string parent = FolderOf(folder);
         const char* home = std::getenv("HOME");
-        if (!parent.empty() && parent != "/" && (!home || parent != AbsoluteIn("/", home)))
+        const std::string homeFolder = home ? AbsoluteIn("/", home) : std::string();
+        if (!parent.empty() && parent != "/" && parent != homeFolder)
             roots.push_back({parent, kCheckoutDepth});
+        // The repository that holds the project, when it lies further up (app/demo/demo.lpi
+        // beside package/package.lpk).
+        const std::string repository = RepositoryOf(folder, homeFolder);
+        if (!repository.empty() && repository != folder && repository != parent)
+            roots.push_back({repository, kCheckoutDepth});
+        ReadUserLinks();
         for (const auto& extra : options_.PackageFolders)
             roots.push_back({AbsoluteIn(CurrentFolder(), extra), kAnyDepth});
         if (!lazarusDir_.empty())
@@ -580,6 +628,7 @@ private:
     std::string lazarusDir_;
     std::map<std::string, std::string> macros_;
     std::set<std::string> seen_;
+    std::map<std::string, std::string> userLinks_;
     TExpansionBudget fileBudget_;
     /// The budget of the file being read: the project's, or a required package's.
     TExpansionBudget* budget_ = &fileBudget_;

@@ -57,6 +57,9 @@ struct TProjectOptions {
     /// The Lazarus folder (holding lcl/); empty to look under /usr/lib/lazarus and
     /// /usr/share/lazarus.
     std::string LazarusDir;
+    /// Lazarus's configuration folder, whose packagefiles.xml links the packages the user has
+    /// opened or built to their files; empty for ~/.lazarus.
+    std::string LazarusConfigDir;
     /// Further folders whose trees hold Lazarus packages (the lines of packages.dat).
     std::vector<std::string> PackageFolders;
     /// The Lazarus target and widget set.

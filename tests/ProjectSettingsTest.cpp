@@ -439,6 +439,7 @@ TProjectOptions NoLazarus(const TTempDir& dir)
     TProjectOptions options;
     options.LazarusDir = dir / "lazarus";
     std::filesystem::create_directories(options.LazarusDir);
+    options.LazarusConfigDir = dir / "lazconfig";
     return options;
 }
 
@@ -602,6 +603,33 @@ TEST(ProjectSettings, LazarusRequiredPackageDefaultFilename)
         EXPECT_EQ(s.Defines, c.defines);
         EXPECT_EQ(s.Status, TList{});
     }
+}
+
+// A required package outside the project's tree is found as lazbuild finds it: through the
+// user's package links of Lazarus (packagefiles.xml, written when a package is built or
+// opened), else in the repository holding the project (app/demo/demo.lpi beside pkg/).
+TEST(ProjectSettings, LazarusPackagesLinkedOrInTheProjectsRepository)
+{
+    TTempDir dir;
+    auto package = [&](const std::string& path, const std::string& name, const std::string& define) {
+        dir.Write(path, "<CONFIG><Package><Name Value=\"" + name + "\"/><UsageOptions><CustomOptions Value=\"-d" + define +
+                            "\"/></UsageOptions></Package></CONFIG>");
+    };
+    package("repo/pkg/repodep.lpk", "repodep", "IN_REPOSITORY");
+    package("linked/dep/linkdep.lpk", "linkdep", "LINKED");
+    package("repo/pkg/linkdep.lpk", "linkdep", "NOT_LINKED");
+    std::filesystem::create_directories(dir.Path() / "repo" / ".git");
+    TProjectOptions options = NoLazarus(dir);
+    dir.Write("lazconfig/packagefiles.xml",
+              "<?xml version=\"1.0\"?>\n<CONFIG><UserPkgLinks Version=\"3\" Count=\"2\"><Item1><Name Value=\"LinkDep\"/>"
+              "<Filename Value=\"" + (dir / "linked/dep/linkdep.lpk") + "\"/></Item1><Item2><Name Value=\"gone\"/>"
+              "<Filename Value=\"" + (dir / "nowhere/gone.lpk") + "\"/></Item2></UserPkgLinks></CONFIG>\n");
+    const std::string file = Lpi("", "", "<RequiredPackages Count=\"3\"><Item1><PackageName Value=\"repodep\"/></Item1>"
+                                         "<Item2><PackageName Value=\"linkdep\"/></Item2><Item3><PackageName Value=\"gone\"/></Item3>"
+                                         "</RequiredPackages>");
+    TProjectSettings s = ReadProjectFile(dir.Write("repo/app/demo/demo.lpi", file), options);
+    EXPECT_EQ(s.Defines, (TList{"IN_REPOSITORY", "LINKED"}));
+    EXPECT_EQ(s.Status, TList{"Can't find package gone"});
 }
 
 TEST(ProjectSettings, ConditionalsCompareAsLazarusDoes)
