@@ -19,8 +19,8 @@
 #                        project's default mode)
 #   --logs DIR           where the lazbuild logs are kept (default /tmp/lazbuild-logs/NAME, NAME
 #                        the project file's name)
-#   --reuse              take the project's compile log from a former run in --logs when there
-#                        is one: nothing is built
+#   --reuse              take the project's compile log from a former run in --logs: nothing
+#                        is built
 #   --package-folders    also list the folders of the PACKAGE.lpk files in quillmont-scan's
 #                        packages.dat (lazbuild knows them from their build; a package that
 #                        is neither beside the project nor in Lazarus is found no other way)
@@ -80,7 +80,8 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 
-if [ "$reuse" = 1 ] && [ -s "$compile_log" ]; then
+if [ "$reuse" = 1 ]; then
+    [ -s "$compile_log" ] || { echo "no $compile_log to reuse: run once without --reuse" >&2; exit 1; }
     echo "reusing $compile_log"
 else
     command -v lazbuild > /dev/null || { echo "lazbuild missing: run scripts/install-deps.sh --compare" >&2; exit 1; }
