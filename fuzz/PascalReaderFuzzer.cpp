@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,19 @@ public:
             }
         return false;
     }
+    void UnitPath(std::string_view folder) override { FUZZ_CHECK(!folder.empty(), "a unit folder is not empty"); }
+    void IncludePath(std::string_view folder) override { FUZZ_CHECK(!folder.empty(), "an include folder is not empty"); }
+    void MacPasMode(bool on) override
+    {
+        FUZZ_CHECK(on != macPas, "MACPAS mode is told when it changes");
+        macPas = on;
+    }
     void Status(const std::string& message) override
     {
         FUZZ_CHECK(message.rfind("Can't load file : ", 0) == 0, "a status line names a file");
     }
+
+    bool macPas = false;
 
     std::size_t units = 0;
     std::size_t implementations = 0;
@@ -112,13 +122,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The whole text as the expression of an {$IF}: evaluated the same twice, whatever it is.
     const TSymbolLookup lookup = [&](std::string_view name) { return defines.ValueOf(name); };
+    TConditionScope scope;
+    scope.Declared = [](std::string_view name) { return name.size() % 3 == 0 ? static_cast<int>(name.size()) : -1; };
+    scope.Macro = [](std::string_view name) { return name.size() % 2 == 0; };
+    scope.MacPas = size % 2 == 0;
     const std::string_view firstLine = text.substr(0, std::min(text.find('\n'), text.size()));
-    FUZZ_CHECK(EvaluatePascalCondition(firstLine, lookup) == EvaluatePascalCondition(firstLine, lookup),
+    FUZZ_CHECK(EvaluatePascalCondition(firstLine, lookup, scope) == EvaluatePascalCondition(firstLine, lookup, scope),
                "an expression has one value");
+    FUZZ_CHECK(EvaluatePascalValue(firstLine, lookup, scope) == EvaluatePascalValue(firstLine, lookup, scope),
+               "a {$SETC} expression has one value");
     EvaluatePascalCondition(text, lookup);
 
+    static const char* const Modes[] = {"", "objfpc", "delphi", "tp", "macpas", "iso", "extendedpascal", "delphiunicode", "FPC"};
     TEvents events(parts);
-    ReadPascalUses(text, size % 3 == 0 ? "Demo.dpr" : "Unit1.pas", defines, events);
+    ReadPascalUses(text, size % 3 == 0 ? "Demo.dpr" : "Unit1.pas", defines, events, Modes[size % std::size(Modes)]);
     FUZZ_CHECK(events.implementations <= 1, "the implementation keyword is told once");
     return 0;
 }

@@ -1,27 +1,64 @@
 #include "pascal/PascalExpression.h"
 #include "pascal/PascalTokenizer.h"
 
-#include <charconv>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace {
 
-struct TValue {
-    enum Kind { Bool, Number, Text } kind = Bool;
-    bool flag = false;
-    double number = 0;
-    std::string_view text;
+// A symbol's value naming a further symbol is followed this many times at most.
+constexpr int MaxSubstitutions = 16;
 
-    static TValue False() { return {}; }
-    static TValue OfBool(bool b) { return {Bool, b, 0, {}}; }
-    static TValue OfNumber(double d) { return {Number, false, d, {}}; }
-    bool Truth() const { return kind == Bool ? flag : kind == Number ? number != 0 : false; }
+struct TValue {
+    enum Kind : std::uint8_t { Error, Ordinal, Real, Text, Set } kind = Error;
+    // Made by a comparison, defined(), true or false rather than by a number.
+    bool boolType = false;
+    std::int64_t ord = 0;
+    double real = 0;
+    std::string text;
+    std::bitset<256> set;
+
+    static TValue Fail() { return {}; }
+    static TValue OfBool(bool b)
+    {
+        TValue v;
+        v.kind = Ordinal;
+        v.boolType = true;
+        v.ord = b;
+        return v;
+    }
+    static TValue OfInt(std::int64_t i)
+    {
+        TValue v;
+        v.kind = Ordinal;
+        v.ord = i;
+        return v;
+    }
+    static TValue OfReal(double d)
+    {
+        TValue v;
+        v.kind = Real;
+        v.real = d;
+        return v;
+    }
+    static TValue OfText(std::string_view s)
+    {
+        TValue v;
+        v.kind = Text;
+        v.text.assign(s);
+        return v;
+    }
+    // The compiler takes a whole number 0 or 1 for a boolean.
+    bool IsBoolean() const { return kind == Ordinal && (boolType || ord == 0 || ord == 1); }
+    bool IsNumber() const { return kind == Ordinal || kind == Real; }
+    double AsReal() const { return kind == Real ? real : static_cast<double>(ord); }
 };
 
-enum class TOp {
-    LParen, Not, Negate, // prefix
+enum class TOp : std::uint8_t {
+    LParen, Not, Ord, // prefix
     Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, In, // comparisons
     Plus, Minus, Or, Xor, // adding
     Times, Divide, Div, Mod, And, Shl, Shr, // multiplying
@@ -30,112 +67,235 @@ enum class TOp {
 int Precedence(TOp op)
 {
     switch (op) {
-    case TOp::LParen: return 0;
+    case TOp::LParen: case TOp::Ord: return 0;
     case TOp::Equal: case TOp::NotEqual: case TOp::Less: case TOp::Greater:
     case TOp::LessEqual: case TOp::GreaterEqual: case TOp::In: return 1;
     case TOp::Plus: case TOp::Minus: case TOp::Or: case TOp::Xor: return 2;
-    case TOp::Not: case TOp::Negate: return 4;
+    case TOp::Not: return 4;
     default: return 3;
     }
 }
 
-bool IsPrefix(TOp op) { return op == TOp::Not || op == TOp::Negate; }
+std::uint64_t Bits(std::int64_t i) { return static_cast<std::uint64_t>(i); }
+std::int64_t Signed(std::uint64_t u) { return static_cast<std::int64_t>(u); }
 
-bool WholeNumber(double d) { return std::isfinite(d) && std::fabs(d) < 9.2e18 && d == std::trunc(d); }
-
-// A number as the compiler writes it: decimal (with a fraction or exponent) or $hex.
-bool ParseNumber(std::string_view s, double& out)
+int DigitValue(char c)
 {
-    if (s.empty())
-        return false;
-    if (s[0] == '$') {
-        std::uint64_t v = 0;
-        auto [ptr, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), v, 16);
-        if (ec != std::errc() || ptr != s.data() + s.size() || s.size() == 1)
-            return false;
-        out = static_cast<double>(v);
-        return true;
-    }
-    if (s[0] < '0' || s[0] > '9')
-        return false;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size();
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
 }
 
-TValue ValueOfText(std::string_view text)
+// A number as the compiler's Val reads it: an optional sign, then decimal digits, $hex, %binary,
+// &octal or 0x hex; a decimal that does not fit 64 bits, or has a fraction or an exponent, is
+// a real number.
+bool ParseNumber(std::string_view s, TValue& out)
 {
-    std::size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ')
-        --e;
-    text = text.substr(b, e - b);
-    if (text.empty())
-        return TValue::False();
-    double d = 0;
-    if (ParseNumber(text, d))
-        return TValue::OfNumber(d);
-    if (text[0] == '-' && ParseNumber(text.substr(1), d))
-        return TValue::OfNumber(-d);
-    if (SameKeyword(text, "TRUE"))
-        return TValue::OfBool(true);
-    if (SameKeyword(text, "FALSE"))
-        return TValue::False();
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty())
+        return false;
+    int base = 10;
+    if (s[0] == '$')
+        base = 16;
+    else if (s[0] == '%')
+        base = 2;
+    else if (s[0] == '&')
+        base = 8;
+    else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        base = 16, s.remove_prefix(1);
+    if (base != 10)
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
+    std::uint64_t value = 0;
+    bool overflow = false;
+    std::size_t i = 0;
+    for (; i < s.size(); ++i) {
+        const int d = DigitValue(s[i]);
+        if (d >= base)
+            break;
+        if (value > (UINT64_MAX - static_cast<unsigned>(d)) / static_cast<unsigned>(base))
+            overflow = true;
+        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+    }
+    if (i == s.size() && !overflow && value <= (negative ? std::uint64_t(1) << 63 : UINT64_MAX)) {
+        // $FFFFFFFFFFFFFFFF is -1: hexadecimal, binary and octal digits fill the 64 bits.
+        if (value > static_cast<std::uint64_t>(INT64_MAX) && !negative && base == 10) {
+            out = TValue::OfReal(static_cast<double>(value));
+            return true;
+        }
+        out = TValue::OfInt(negative ? Signed(0 - value) : Signed(value));
+        return true;
+    }
+    if (base != 10)
+        return false;
+    // digits [. digits] [e [sign] digits]
+    std::size_t p = 0;
+    auto digits = [&] {
+        const std::size_t from = p;
+        while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+            ++p;
+        return p > from;
+    };
+    if (!digits())
+        return false;
+    if (p < s.size() && s[p] == '.') {
+        ++p;
+        if (!digits())
+            return false;
+    }
+    if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+        ++p;
+        if (p < s.size() && (s[p] == '+' || s[p] == '-'))
+            ++p;
+        if (!digits())
+            return false;
+    }
+    if (p != s.size())
+        return false;
+    const std::string text(s);
+    const double d = std::strtod(text.c_str(), nullptr);
+    out = TValue::OfReal(negative ? -d : d);
+    return true;
+}
+
+std::string Upper(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// Blanks before a value are passed over; blanks after it make it a string: `{$DEFINE L := 3 }`
+// gives L the string "3 ", which the compiler will not compare with a number.
+std::string_view TrimFront(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    return s;
+}
+
+// A word of the expression: a symbol's value in its place (in capitals, followed on while a
+// macro's value names a further symbol), else the word's own name in capitals. A symbol defined
+// without a value has none to give.
+TValue Substitute(std::string_view word, const TSymbolLookup& lookup, const TConditionScope& scope)
+{
+    std::string name = Upper(word);
+    bool fromSymbol = false;
+    for (int i = 0; i < MaxSubstitutions; ++i) {
+        const std::string* value = lookup(name);
+        if (!value)
+            break;
+        const std::string_view text = TrimFront(*value);
+        if (text.empty())
+            return TValue::Fail();
+        const bool macro = scope.Macro && scope.Macro(name);
+        name = Upper(text);
+        fromSymbol = true;
+        if (!macro)
+            break;
+    }
     TValue v;
-    v.kind = TValue::Text;
-    v.text = text.size() >= 2 && text.front() == '\'' && text.back() == '\'' ? text.substr(1, text.size() - 2) : text;
-    return v;
+    if (ParseNumber(name, v))
+        return v;
+    if (fromSymbol && (name == "TRUE" || name == "FALSE"))
+        return TValue::OfBool(name == "TRUE");
+    return TValue::OfText(name);
 }
 
 TValue Compare(TOp op, const TValue& a, const TValue& b)
 {
-    if (a.kind != b.kind || op == TOp::In)
-        return TValue::False();
     int c = 0;
-    if (a.kind == TValue::Number)
-        c = a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
-    else if (a.kind == TValue::Bool)
-        c = int(a.flag) - int(b.flag);
+    if (a.kind == TValue::Ordinal && b.kind == TValue::Ordinal)
+        c = a.ord < b.ord ? -1 : a.ord > b.ord ? 1 : 0;
+    else if (a.IsNumber() && b.IsNumber())
+        c = a.AsReal() < b.AsReal() ? -1 : a.AsReal() > b.AsReal() ? 1 : a.AsReal() == b.AsReal() ? 0 : 2;
+    else if (a.kind == TValue::Text && b.kind == TValue::Text)
+        c = a.text < b.text ? -1 : a.text > b.text ? 1 : 0;
     else
-        c = a.text.compare(b.text) < 0 ? -1 : a.text == b.text ? 0 : 1;
+        return TValue::Fail();
     switch (op) {
     case TOp::Equal: return TValue::OfBool(c == 0);
     case TOp::NotEqual: return TValue::OfBool(c != 0);
-    case TOp::Less: return TValue::OfBool(c < 0);
-    case TOp::Greater: return TValue::OfBool(c > 0);
-    case TOp::LessEqual: return TValue::OfBool(c <= 0);
-    default: return TValue::OfBool(c >= 0);
+    case TOp::Less: return TValue::OfBool(c == -1);
+    case TOp::Greater: return TValue::OfBool(c == 1);
+    case TOp::LessEqual: return TValue::OfBool(c == -1 || c == 0);
+    default: return TValue::OfBool(c == 1 || c == 0);
     }
+}
+
+TValue Arithmetic(TOp op, const TValue& a, const TValue& b)
+{
+    if (a.kind == TValue::Ordinal && b.kind == TValue::Ordinal) {
+        const std::uint64_t x = Bits(a.ord), y = Bits(b.ord);
+        switch (op) {
+        case TOp::Plus: return TValue::OfInt(Signed(x + y));
+        case TOp::Minus: return TValue::OfInt(Signed(x - y));
+        case TOp::Times: return TValue::OfInt(Signed(x * y));
+        case TOp::Divide: return b.ord == 0 ? TValue::Fail() : TValue::OfReal(a.AsReal() / b.AsReal());
+        case TOp::Div:
+        case TOp::Mod:
+            if (b.ord == 0 || (b.ord == -1 && a.ord == INT64_MIN))
+                return TValue::Fail();
+            return TValue::OfInt(op == TOp::Div ? a.ord / b.ord : a.ord % b.ord);
+        case TOp::Shl: return TValue::OfInt(Signed(x << (y & 63)));
+        default: return TValue::OfInt(Signed(x >> (y & 63)));
+        }
+    }
+    if (a.IsNumber() && b.IsNumber()) {
+        const double x = a.AsReal(), y = b.AsReal();
+        switch (op) {
+        case TOp::Plus: return TValue::OfReal(x + y);
+        case TOp::Minus: return TValue::OfReal(x - y);
+        case TOp::Times: return TValue::OfReal(x * y);
+        case TOp::Divide: return y == 0 ? TValue::Fail() : TValue::OfReal(x / y);
+        default: return TValue::Fail();
+        }
+    }
+    if (op == TOp::Plus && a.kind == TValue::Text && b.kind == TValue::Text)
+        return TValue::OfText(a.text + b.text);
+    return TValue::Fail();
 }
 
 TValue Apply(TOp op, const TValue& a, const TValue& b)
 {
-    const bool numbers = a.kind == TValue::Number && b.kind == TValue::Number;
-    const bool integers = numbers && WholeNumber(a.number) && WholeNumber(b.number);
-    const auto ia = integers ? static_cast<std::int64_t>(a.number) : 0;
-    const auto ib = integers ? static_cast<std::int64_t>(b.number) : 0;
     switch (op) {
     case TOp::And:
     case TOp::Or:
     case TOp::Xor:
-        if (integers) {
-            const std::int64_t r = op == TOp::And ? (ia & ib) : op == TOp::Or ? (ia | ib) : (ia ^ ib);
-            return TValue::OfNumber(static_cast<double>(r));
+        // A true left side of `or` and a false one of `and` decide without the right side,
+        // which the compiler does not evaluate.
+        if (a.IsBoolean() && op == TOp::Or && a.ord)
+            return TValue::OfBool(true);
+        if (a.IsBoolean() && op == TOp::And && !a.ord)
+            return TValue::OfBool(false);
+        if (a.IsBoolean()) {
+            if (!b.IsBoolean())
+                return TValue::Fail();
+            return TValue::OfBool(op == TOp::And ? (a.ord && b.ord) : op == TOp::Or ? (a.ord || b.ord) : (a.ord != b.ord));
         }
-        if (op == TOp::And)
-            return TValue::OfBool(a.Truth() && b.Truth());
-        if (op == TOp::Or)
-            return TValue::OfBool(a.Truth() || b.Truth());
-        return TValue::OfBool(a.Truth() != b.Truth());
-    case TOp::Plus: return numbers ? TValue::OfNumber(a.number + b.number) : TValue::False();
-    case TOp::Minus: return numbers ? TValue::OfNumber(a.number - b.number) : TValue::False();
-    case TOp::Times: return numbers ? TValue::OfNumber(a.number * b.number) : TValue::False();
-    case TOp::Divide: return numbers && b.number != 0 ? TValue::OfNumber(a.number / b.number) : TValue::False();
-    case TOp::Div: return integers && ib != 0 && !(ib == -1) ? TValue::OfNumber(static_cast<double>(ia / ib)) : TValue::False();
-    case TOp::Mod: return integers && ib != 0 && !(ib == -1) ? TValue::OfNumber(static_cast<double>(ia % ib)) : TValue::False();
-    case TOp::Shl: return integers && ib >= 0 && ib < 63 && ia >= 0 && ia < (std::int64_t(1) << (62 - ib)) ? TValue::OfNumber(static_cast<double>(ia << ib)) : TValue::False();
-    case TOp::Shr: return integers && ib >= 0 && ib < 63 && ia >= 0 ? TValue::OfNumber(static_cast<double>(ia >> ib)) : TValue::False();
-    default: return Compare(op, a, b);
+        if (a.kind != TValue::Ordinal || b.kind != TValue::Ordinal)
+            return TValue::Fail();
+        return TValue::OfInt(op == TOp::And ? (a.ord & b.ord) : op == TOp::Or ? (a.ord | b.ord) : (a.ord ^ b.ord));
+    case TOp::In:
+        if (a.kind != TValue::Ordinal || b.kind != TValue::Set)
+            return TValue::Fail();
+        return TValue::OfBool(a.ord >= 0 && a.ord < 256 && b.set.test(static_cast<std::size_t>(a.ord)));
+    case TOp::Equal: case TOp::NotEqual: case TOp::Less: case TOp::Greater: case TOp::LessEqual:
+    case TOp::GreaterEqual:
+        return Compare(op, a, b);
+    default:
+        return Arithmetic(op, a, b);
     }
 }
 
@@ -158,14 +318,31 @@ public:
         auto isWord = [](char ch) {
             return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || static_cast<unsigned char>(ch) >= 0x80;
         };
-        if ((c >= '0' && c <= '9')) {
-            while (pos_ < text_.size() && ((text_[pos_] >= '0' && text_[pos_] <= '9') || text_[pos_] == '.' ||
-                                           text_[pos_] == 'e' || text_[pos_] == 'E' ||
-                                           ((text_[pos_] == '+' || text_[pos_] == '-') && (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E'))))
+        if (c >= '0' && c <= '9') {
+            while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9')
+                ++pos_;
+            // A fraction needs a digit after the point: `1..2` is no real number.
+            if (pos_ + 1 < text_.size() && text_[pos_] == '.' && text_[pos_ + 1] >= '0' && text_[pos_ + 1] <= '9') {
+                ++pos_;
+                while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9')
+                    ++pos_;
+            }
+            if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+                ++pos_;
+                if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-'))
+                    ++pos_;
+                while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9')
+                    ++pos_;
+            }
+            return {Number, text_.substr(start, pos_ - start)};
+        }
+        if (c == '&' && pos_ + 1 < text_.size() && text_[pos_ + 1] >= '0' && text_[pos_ + 1] <= '7') {
+            ++pos_;
+            while (pos_ < text_.size() && isWord(text_[pos_]))
                 ++pos_;
             return {Number, text_.substr(start, pos_ - start)};
         }
-        if (c == '$') {
+        if (c == '$' || c == '%') {
             ++pos_;
             while (pos_ < text_.size() && isWord(text_[pos_]))
                 ++pos_;
@@ -199,35 +376,26 @@ public:
         return {Symbol, text_.substr(start, pos_ - start)};
     }
 
-    /// Skips a parenthesised argument list after a function name, nested to any depth. False
-    /// when the parentheses do not close.
-    bool SkipArguments()
-    {
-        std::size_t depth = 0;
-        for (;;) {
-            Token t = Next();
-            if (t.kind == End || t.kind == Bad)
-                return false;
-            if (t.kind == Symbol && t.text == "(")
-                ++depth;
-            else if (t.kind == Symbol && t.text == ")" && --depth == 0)
-                return true;
-        }
-    }
-
-    /// Peeks whether the next token is the symbol `c`.
-    bool NextIs(char c)
+    /// Takes the next token when it is the symbol `c`.
+    bool Take(char c)
     {
         const std::size_t saved = pos_;
-        Token t = Next();
+        const Token t = Next();
+        if (t.kind == Symbol && t.text.size() == 1 && t.text[0] == c)
+            return true;
         pos_ = saved;
-        return t.kind == Symbol && t.text.size() == 1 && t.text[0] == c;
+        return false;
     }
 
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
 };
+
+bool IsSymbol(const TExpressionLexer::Token& t, char c)
+{
+    return t.kind == TExpressionLexer::Symbol && t.text.size() == 1 && t.text[0] == c;
+}
 
 bool BinaryOperator(const TExpressionLexer::Token& t, TOp& op)
 {
@@ -261,132 +429,226 @@ bool BinaryOperator(const TExpressionLexer::Token& t, TOp& op)
     return true;
 }
 
-} // namespace
-
-bool EvaluatePascalCondition(std::string_view expression, const TSymbolLookup& lookup)
+// The value of the expression, or nothing (false) when it cannot be parsed.
+bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TConditionScope& scope, TValue& result)
 {
-    TExpressionLexer lexer(expression);
+    using Lexer = TExpressionLexer;
+    Lexer lexer(expression);
     std::vector<TValue> values;
     std::vector<TOp> ops;
 
     auto reduce = [&]() -> bool {
         const TOp op = ops.back();
         ops.pop_back();
-        if (IsPrefix(op)) {
+        if (op == TOp::Not || op == TOp::Ord) {
             if (values.empty())
                 return false;
             TValue& v = values.back();
-            if (op == TOp::Not)
-                v = v.kind == TValue::Number && WholeNumber(v.number) ? TValue::OfNumber(static_cast<double>(~static_cast<std::int64_t>(v.number)))
-                                                                       : TValue::OfBool(!v.Truth());
+            if (op == TOp::Ord)
+                v = v.kind == TValue::Ordinal ? TValue::OfInt(v.ord) : TValue::Fail();
+            else if (v.IsBoolean())
+                v = TValue::OfBool(!v.ord);
             else
-                v = v.kind == TValue::Number ? TValue::OfNumber(-v.number) : TValue::False();
+                v = v.kind == TValue::Ordinal ? TValue::OfInt(~v.ord) : TValue::Fail();
             return true;
         }
         if (values.size() < 2)
             return false;
-        const TValue b = values.back();
+        TValue b = std::move(values.back());
         values.pop_back();
         values.back() = Apply(op, values.back(), b);
         return true;
     };
+    // One name in parentheses, as defined(X), declared(X), sizeof(X) take it.
+    auto argument = [&](bool parenthesesOptional, std::string_view& name) -> bool {
+        const bool paren = lexer.Take('(');
+        if (!paren && !parenthesesOptional)
+            return false;
+        const Lexer::Token t = lexer.Next();
+        if (t.kind != Lexer::Word)
+            return false;
+        name = t.text;
+        return !paren || lexer.Take(')');
+    };
 
     bool expectOperand = true;
     for (;;) {
-        const TExpressionLexer::Token t = lexer.Next();
-        if (t.kind == TExpressionLexer::Bad)
-            return false;
+        const Lexer::Token t = lexer.Next();
         if (expectOperand) {
             switch (t.kind) {
-            case TExpressionLexer::Number: {
-                double d = 0;
-                if (!ParseNumber(t.text, d))
-                    return false;
-                values.push_back(TValue::OfNumber(d));
-                expectOperand = false;
-                continue;
-            }
-            case TExpressionLexer::String: {
+            case Lexer::Number: {
                 TValue v;
-                v.kind = TValue::Text;
-                v.text = t.text;
-                values.push_back(v);
+                if (!ParseNumber(t.text, v))
+                    return false;
+                values.push_back(std::move(v));
                 expectOperand = false;
                 continue;
             }
-            case TExpressionLexer::Symbol:
-                if (t.text == "(")
-                    ops.push_back(TOp::LParen);
-                else if (t.text == "-")
-                    ops.push_back(TOp::Negate);
-                else if (t.text != "+")
-                    return false;
+            case Lexer::String:
+                // The compiler gives a quoted string in a condition the text of the last string
+                // its scanner read before the directive, not its own (measured with Free Pascal
+                // 3.2.2): at the top of a file the empty string, and any two are equal.
+                values.push_back(TValue::OfText({}));
+                expectOperand = false;
                 continue;
-            case TExpressionLexer::Word: {
-                if (SameKeyword(t.text, "NOT")) {
+            case Lexer::Symbol:
+                if (t.text == "(") {
+                    ops.push_back(TOp::LParen);
+                    continue;
+                }
+                if (t.text == "[") {
+                    // A set of whole numbers and symbols, up to the closing bracket.
+                    TValue set;
+                    set.kind = TValue::Set;
+                    for (;;) {
+                        const Lexer::Token e = lexer.Next();
+                        if (IsSymbol(e, ']'))
+                            break;
+                        TValue element;
+                        if (e.kind == Lexer::Number) {
+                            if (!ParseNumber(e.text, element))
+                                return false;
+                        } else if (e.kind == Lexer::Word) {
+                            element = Substitute(e.text, lookup, scope);
+                        } else {
+                            return false;
+                        }
+                        if (element.kind != TValue::Ordinal)
+                            set.kind = TValue::Error;
+                        else if (element.ord >= 0 && element.ord < 256)
+                            set.set.set(static_cast<std::size_t>(element.ord));
+                        lexer.Take(',');
+                    }
+                    values.push_back(std::move(set));
+                    expectOperand = false;
+                    continue;
+                }
+                // No sign may stand before a number: the compiler reports `-1` as an error.
+                return false;
+            case Lexer::Word: {
+                const std::string_view w = t.text;
+                if (SameKeyword(w, "NOT")) {
                     ops.push_back(TOp::Not);
                     continue;
                 }
+                if (SameKeyword(w, "ORD") && lexer.Take('(')) {
+                    ops.push_back(TOp::Ord);
+                    continue;
+                }
                 expectOperand = false;
-                if (SameKeyword(t.text, "TRUE") || SameKeyword(t.text, "FALSE")) {
-                    values.push_back(TValue::OfBool(SameKeyword(t.text, "TRUE")));
-                    continue;
-                }
-                if (SameKeyword(t.text, "DEFINED")) {
-                    // defined(X), also written without the parentheses.
-                    const bool paren = lexer.NextIs('(');
-                    if (paren)
-                        lexer.Next();
-                    const auto name = lexer.Next();
-                    if (name.kind != TExpressionLexer::Word)
+                std::string_view name;
+                if (SameKeyword(w, "TRUE") || SameKeyword(w, "FALSE")) {
+                    values.push_back(TValue::OfBool(SameKeyword(w, "TRUE")));
+                } else if (SameKeyword(w, "DEFINED")) {
+                    // Without parentheses only in MACPAS mode.
+                    if (!argument(scope.MacPas, name))
                         return false;
-                    if (paren) {
-                        const auto close = lexer.Next();
-                        if (close.kind != TExpressionLexer::Symbol || close.text != ")")
+                    values.push_back(TValue::OfBool(lookup(name) != nullptr));
+                } else if (scope.MacPas && SameKeyword(w, "UNDEFINED")) {
+                    if (!argument(true, name))
+                        return false;
+                    values.push_back(TValue::OfBool(lookup(name) == nullptr));
+                } else if (scope.MacPas && SameKeyword(w, "OPTION")) {
+                    if (!argument(false, name) || name.size() != 1)
+                        return false;
+                    const char letter = static_cast<char>(name[0] & 0xDF);
+                    values.push_back(TValue::OfBool(letter >= 'A' && letter <= 'Z' && scope.Option && scope.Option(letter)));
+                } else if (SameKeyword(w, "DECLARED")) {
+                    if (!lexer.Take('('))
+                        return false;
+                    const Lexer::Token n = lexer.Next();
+                    if (n.kind != Lexer::Word)
+                        return false;
+                    bool generic = false;
+                    // declared(TList<T>): a generic, which this reader never knows.
+                    for (Lexer::Token a = lexer.Next(); !IsSymbol(a, ')'); a = lexer.Next()) {
+                        if (a.kind == Lexer::End || a.kind == Lexer::Bad)
                             return false;
+                        generic = true;
                     }
-                    values.push_back(TValue::OfBool(lookup(name.text) != nullptr));
-                    continue;
-                }
-                if (lexer.NextIs('(')) {
-                    // declared(X), sizeof(T), option(...): nothing this reader can know.
-                    if (!lexer.SkipArguments())
+                    values.push_back(TValue::OfBool(!generic && scope.Declared && scope.Declared(n.text) >= 0));
+                } else if (SameKeyword(w, "SIZEOF")) {
+                    if (!argument(false, name))
                         return false;
-                    values.push_back(TValue::False());
-                    continue;
+                    const int size = scope.Declared ? scope.Declared(name) : -1;
+                    values.push_back(size > 0 ? TValue::OfInt(size) : TValue::Fail());
+                } else if (lexer.Take('(')) {
+                    // high(T) and functions of no meaning to the compiler: nothing this reader
+                    // can know.
+                    std::size_t depth = 1;
+                    while (depth > 0) {
+                        const Lexer::Token a = lexer.Next();
+                        if (a.kind == Lexer::End || a.kind == Lexer::Bad)
+                            return false;
+                        depth += IsSymbol(a, '(') ? 1 : IsSymbol(a, ')') ? std::size_t(-1) : 0;
+                    }
+                    values.push_back(TValue::Fail());
+                } else {
+                    values.push_back(Substitute(w, lookup, scope));
                 }
-                const std::string* value = lookup(t.text);
-                values.push_back(value ? ValueOfText(*value) : TValue::False());
                 continue;
             }
             default:
                 return false;
             }
         }
-        if (t.kind == TExpressionLexer::End)
-            break;
-        if (t.kind == TExpressionLexer::Symbol && t.text == ")") {
-            while (!ops.empty() && ops.back() != TOp::LParen)
+        if (IsSymbol(t, ')')) {
+            while (!ops.empty() && ops.back() != TOp::LParen && ops.back() != TOp::Ord)
                 if (!reduce())
                     return false;
+            // A closing parenthesis with none open ends the expression, as any other token
+            // that cannot continue it.
             if (ops.empty())
+                break;
+            if (ops.back() == TOp::LParen)
+                ops.pop_back();
+            else if (!reduce())
                 return false;
-            ops.pop_back();
             continue;
         }
         TOp op;
         if (!BinaryOperator(t, op))
-            return false;
+            break;
         const int level = Precedence(op);
-        while (!ops.empty() && ops.back() != TOp::LParen && Precedence(ops.back()) >= level)
+        while (!ops.empty() && ops.back() != TOp::LParen && ops.back() != TOp::Ord && Precedence(ops.back()) >= level)
             if (!reduce())
                 return false;
         ops.push_back(op);
         expectOperand = true;
     }
     while (!ops.empty()) {
-        if (ops.back() == TOp::LParen || !reduce())
+        if (ops.back() == TOp::LParen || ops.back() == TOp::Ord || !reduce())
             return false;
     }
-    return values.size() == 1 && values.back().Truth();
+    if (values.size() != 1)
+        return false;
+    result = std::move(values.back());
+    return true;
+}
+
+} // namespace
+
+bool EvaluatePascalCondition(std::string_view expression, const TSymbolLookup& lookup, const TConditionScope& scope)
+{
+    TValue v;
+    return Evaluate(expression, lookup, scope, v) && v.IsBoolean() && v.ord == 1;
+}
+
+std::string EvaluatePascalValue(std::string_view expression, const TSymbolLookup& lookup, const TConditionScope& scope)
+{
+    TValue v;
+    if (!Evaluate(expression, lookup, scope, v))
+        return {};
+    if (v.IsBoolean())
+        return v.ord ? "TRUE" : "FALSE";
+    switch (v.kind) {
+    case TValue::Ordinal: return std::to_string(v.ord);
+    case TValue::Text: return v.text;
+    case TValue::Real: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.17g", v.real);
+        return buffer;
+    }
+    default: return {};
+    }
 }

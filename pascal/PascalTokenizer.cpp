@@ -82,6 +82,16 @@ inline std::size_t BlankEnd(const char* text, std::size_t p, std::size_t size)
     return p;
 }
 
+/// True when the word at `p` stands on its own: not part of a longer word or number, not
+/// escaped.
+inline bool WordStartFree(const char* text, std::size_t p)
+{
+    if (p == 0)
+        return true;
+    const char before = text[p - 1];
+    return !(ClassOf(before) & Word) && before != '&' && before != '$' && before != '%';
+}
+
 /// True when the word at `p` of a filtered scan may be taken: not part of a longer word or
 /// number, not escaped, and its first letter one of `letters`.
 inline bool WordStartTaken(const char* text, std::size_t p, std::string_view letters)
@@ -89,40 +99,57 @@ inline bool WordStartTaken(const char* text, std::size_t p, std::string_view let
     const char c = static_cast<char>(text[p] | 0x20);
     if (c < 'a' || c > 'z' || letters.find(c) == std::string_view::npos)
         return false;
-    if (p == 0)
-        return true;
-    const char before = text[p - 1];
-    return !(ClassOf(before) & Word) && before != '&' && before != '$' && before != '%';
+    return WordStartFree(text, p);
 }
 
-/// True when a filtered scan must stop at `p`: a comment, a directive, a string, or a word
-/// WordStartTaken takes.
-inline bool Candidate(const char* text, std::size_t p, std::size_t size, std::string_view letters)
+/// True when the word END in any letter case stands at `p`, followed, after any blanks, by a
+/// dot or a comment.
+inline bool EndAt(const char* text, std::size_t p, std::size_t size)
+{
+    if (!(p + 3 <= size && (text[p] | 0x20) == 'e' && (text[p + 1] | 0x20) == 'n' && (text[p + 2] | 0x20) == 'd' &&
+          (p + 3 == size || !(ClassOf(text[p + 3]) & Word)) && WordStartFree(text, p)))
+        return false;
+    const std::size_t q = BlankEnd(text, p + 3, size);
+    if (q >= size)
+        return false;
+    switch (text[q]) {
+    case '.': case '{': return true;
+    case '(': return q + 1 < size && text[q + 1] == '*';
+    case '/': return q + 1 < size && text[q + 1] == '/';
+    default: return false;
+    }
+}
+
+/// True when a filtered scan must stop at `p`: a comment, a directive, a string, or a word the
+/// filter takes.
+inline bool Candidate(const char* text, std::size_t p, std::size_t size, const TTokenFilter& filter)
 {
     switch (text[p]) {
     case '{': case '\'': return true;
     case '(': return p + 1 < size && text[p + 1] == '*';
     case '/': return p + 1 < size && text[p + 1] == '/';
-    default: return WordStartTaken(text, p, letters);
+    default: return WordStartTaken(text, p, filter.FirstLetters) || (filter.End && EndAt(text, p, size));
     }
 }
 
 /// The first place from `p` on where a filtered scan must stop, or `size`. What it passes over
 /// (blanks, symbols, numbers, other words) could only have been tokens the filter drops.
-inline std::size_t NextCandidate(const char* text, std::size_t p, std::size_t size, std::string_view letters)
+inline std::size_t NextCandidate(const char* text, std::size_t p, std::size_t size, const TTokenFilter& filter)
 {
+    const std::string_view letters = filter.FirstLetters;
     if (p == 0 && size > 0) {
-        if (Candidate(text, 0, size, letters))
+        if (Candidate(text, 0, size, filter))
             return 0;
         p = 1;
     }
 #if defined(__SSE2__)
     if (letters.size() <= 4) {
-        // Each block is read with the byte before it and the byte after it.
+        // Each block is read with the byte before it and the three bytes after it.
         __m128i first[4];
         for (std::size_t i = 0; i < 4; ++i)
             first[i] = _mm_set1_epi8(i < letters.size() ? letters[i] : 0);
-        for (; p + 17 <= size; p += 16) {
+        const __m128i lowerCase = _mm_set1_epi8(0x20);
+        for (; p + 19 <= size; p += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
             const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - 1));
             const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
@@ -139,13 +166,29 @@ inline std::size_t NextCandidate(const char* text, std::size_t p, std::size_t si
             const __m128i joined = _mm_or_si128(
                 _mm_or_si128(WordBytes(before), _mm_cmpeq_epi8(before, _mm_set1_epi8('&'))),
                 _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('$')), _mm_cmpeq_epi8(before, _mm_set1_epi8('%'))));
+            if (filter.End) {
+                // e, n, d, then a dot, a blank or what may open a comment: EndAt decides. The
+                // rest is looked at only in the few blocks that hold an "en".
+                __m128i end = _mm_and_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e')),
+                                            _mm_cmpeq_epi8(_mm_or_si128(after, lowerCase), _mm_set1_epi8('n')));
+                if (_mm_movemask_epi8(end) != 0) {
+                    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 2));
+                    const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 3));
+                    const __m128i follows = _mm_or_si128(
+                        _mm_or_si128(_mm_cmpeq_epi8(third, _mm_set1_epi8('.')), _mm_cmpeq_epi8(_mm_min_epu8(third, _mm_set1_epi8(' ')), third)),
+                        _mm_or_si128(_mm_cmpeq_epi8(third, _mm_set1_epi8('{')),
+                                     _mm_or_si128(_mm_cmpeq_epi8(third, _mm_set1_epi8('(')), _mm_cmpeq_epi8(third, _mm_set1_epi8('/')))));
+                    end = _mm_and_si128(end, _mm_and_si128(follows, _mm_cmpeq_epi8(_mm_or_si128(second, lowerCase), _mm_set1_epi8('d'))));
+                    letter = _mm_or_si128(letter, end);
+                }
+            }
             const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(opens, _mm_andnot_si128(joined, letter))));
             if (stops != 0)
                 return p + static_cast<std::size_t>(__builtin_ctz(stops));
         }
     }
 #endif
-    while (p < size && !Candidate(text, p, size, letters))
+    while (p < size && !Candidate(text, p, size, filter))
         ++p;
     return p;
 }
@@ -158,7 +201,7 @@ TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
     const std::size_t size = text_.size();
     std::size_t p = pos_;
     for (;;) {
-        p = filter.All ? BlankEnd(begin, p, size) : NextCandidate(begin, p, size, filter.FirstLetters);
+        p = filter.All ? BlankEnd(begin, p, size) : NextCandidate(begin, p, size, filter);
         if (p >= size) {
             pos_ = size;
             return {};
@@ -225,8 +268,9 @@ TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
         if (cls & Word) {
             const std::size_t q = WordEnd(begin, p + 1, size);
             const std::size_t length = q - p;
-            if (filter.All || (!(cls & Digit) && length < 32 && (filter.WordLengths >> length & 1) &&
-                               WordStartTaken(begin, p, filter.FirstLetters))) {
+            if (filter.All ||
+                (!(cls & Digit) && length < 32 && (filter.WordLengths >> length & 1) && WordStartTaken(begin, p, filter.FirstLetters)) ||
+                (filter.End && length == 3 && EndAt(begin, p, size))) {
                 pos_ = q;
                 return {cls & Digit ? TPascalTokenKind::Number : TPascalTokenKind::Identifier, text_.substr(p, length)};
             }

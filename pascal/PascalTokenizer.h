@@ -36,6 +36,9 @@ struct TTokenFilter {
     bool All = true;
     std::uint32_t WordLengths = 0;
     std::string_view FirstLetters;
+    /// Also the word END (any letter case, not escaped) where a dot may follow it, after blanks
+    /// or a comment perhaps: where a module may end. `end;` and `end else` are passed over.
+    bool End = false;
 };
 
 /// Splits Pascal source into tokens, skipping blanks and comments ({ }, (* *), //). A comment

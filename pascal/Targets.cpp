@@ -5,7 +5,9 @@
 namespace {
 
 // What Free Pascal 3.2.2 for x86_64 predefines on every target (its `-va` log), before the
-// target's own symbols. The FPC_HAS_FEATURE_ symbols come with the standard run-time library.
+// target's own symbols. The FPC_HAS_FEATURE_ symbols come with the standard run-time library:
+// the compiler defines them once it has loaded the system unit, and the reader hides them
+// before that point.
 constexpr const char* FpcCommon[] = {
     "FPC", "VER3", "VER3_2", "VER3_2_2", "FPC_VERSION=3", "FPC_RELEASE=2", "FPC_PATCH=2",
     "FPC_FULLVERSION=30202", "CONSOLE", "FPC_HAS_WINLIKERESOURCES", "FPC_HAS_OPERATOR_ENUMERATOR",

@@ -5,7 +5,8 @@
 TEST(TargetsTest, EachTargetPredefinesItsCompilersSymbols)
 {
     struct Case { const char* target; std::vector<const char*> defined, undefined; } cases[] = {
-        {"fpc-linux-x86_64", {"FPC", "LINUX", "UNIX", "CPUX86_64", "CPU64", "VER3_2_2", "FPC_HAS_TYPE_EXTENDED"},
+        {"fpc-linux-x86_64", {"FPC", "LINUX", "UNIX", "CPUX86_64", "CPU64", "VER3_2_2", "FPC_HAS_TYPE_EXTENDED",
+                              "FPC_HAS_FEATURE_CLASSES", "FPC_HAS_FEATURE_UNICODESTRINGS"},
          {"MSWINDOWS", "WINDOWS", "FPC_OBJFPC", "FPC_DELPHI", "DCC"}},
         {"fpc-win64", {"FPC", "WIN64", "MSWINDOWS", "WINDOWS", "CPUX86_64", "CPU64"}, {"UNIX", "LINUX", "WIN32", "FPC_HAS_TYPE_EXTENDED"}},
         {"delphi-win32", {"MSWINDOWS", "WIN32", "CPUX86", "CPU32BITS", "CONDITIONALEXPRESSIONS", "UNICODE", "DCC", "VER360",
