@@ -24,6 +24,9 @@
 #   --package-folders    also list the folders of the PACKAGE.lpk files in quillmont-scan's
 #                        packages.dat (lazbuild knows them from their build; a package that
 #                        is neither beside the project nor in Lazarus is found no other way)
+#   --package-links      give quillmont-scan lazbuild's package links (--lazarus-config with
+#                        the configuration folder of this run); by default it gets an empty one,
+#                        so that the links of the user's own Lazarus do not count
 #   --keep               keep the work folder (quillmont-scan's tree, the lists compared)
 # Needs lazbuild and the Lazarus sources (`scripts/install-deps.sh --compare`).
 #
@@ -41,6 +44,7 @@ logs=
 reuse=0
 keep=0
 package_folders=0
+package_links=0
 lpi=
 packages=()
 while [ $# -gt 0 ]; do
@@ -51,6 +55,7 @@ while [ $# -gt 0 ]; do
     --reuse) reuse=1; shift ;;
     --keep) keep=1; shift ;;
     --package-folders) package_folders=1; shift ;;
+    --package-links) package_links=1; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *.lpk) packages+=("$(realpath "$1")"); shift ;;
@@ -165,6 +170,14 @@ if [ "$package_folders" = 1 ]; then
 fi
 scanargs=()
 [ -z "$mode" ] || scanargs=(--build-mode "$mode")
+if "$scan" --help 2>/dev/null | grep -q -- --lazarus-config; then
+    mkdir -p "$work/lazarus-config"
+    if [ "$package_links" = 1 ]; then
+        scanargs+=(--lazarus-config "$logs/pcp")
+    else
+        scanargs+=(--lazarus-config "$work/lazarus-config")
+    fi
+fi
 (cd "$work/settings" && "$scan" --syntax pascal --format json -o "$work/tree.json" "${scanargs[@]}" "$lpi") \
     2> "$work/scan.err" || true
 
