@@ -1,9 +1,15 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 QString ApplicationTitle() { return QStringLiteral("Quillmont"); }
 
@@ -104,10 +110,41 @@ void TQtDialogs::ErrorBox(QWidget* owner, const QString& text)
     box.exec();
 }
 
-void TQtDialogs::Message(QWidget*, const QString& text)
+std::unique_ptr<QDialog> MakeMessageDialog(const QString& text)
 {
-    // No owner: the box is centred on the screen, not on the window.
-    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    // No owner: the dialog is centred on the screen, not on the window.
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The window frame's title bar and borders come on top of the box's own height.
+    constexpr int kFrame = 80;
+    if (box->sizeHint().height() <= room.height() - kFrame)
+        return box;
+
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setWindowTitle(ApplicationTitle());
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setSizeGripEnabled(true);
+    auto* column = new QVBoxLayout(dialog.get());
+    auto* view = new QPlainTextEdit(text);
+    view->setObjectName("MessageText");
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    column->addWidget(view, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    column->addWidget(buttons);
+    // As wide as the longest line where the screen allows, and as tall as the screen allows.
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int width = std::clamp(widest + 60, 320, room.width() * 4 / 5);
+    const int height = std::max(240, (room.height() - kFrame) * 4 / 5);
+    dialog->resize(width, height);
+    dialog->move(room.center() - QPoint(width / 2, height / 2));
+    return dialog;
 }
+
+void TQtDialogs::Message(QWidget*, const QString& text) { MakeMessageDialog(text)->exec(); }

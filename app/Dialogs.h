@@ -36,7 +36,7 @@ public:
     /// The error box: modal, titled with the application title, an error icon and OK.
     virtual void ErrorBox(QWidget* owner, const QString& text) = 0;
     /// A plain message: modal, centred on the screen, titled with the application title, no
-    /// icon, OK.
+    /// icon, OK. A text too tall for the screen scrolls in a dialog the user can resize.
     virtual void Message(QWidget* owner, const QString& text) = 0;
 };
 
@@ -48,6 +48,11 @@ public:
     void ErrorBox(QWidget* owner, const QString& text) override;
     void Message(QWidget* owner, const QString& text) override;
 };
+
+/// The dialog Message shows `text` in, not yet shown: a message box when it fits in the screen's
+/// available height, else a resizable dialog no bigger than the screen whose read-only text
+/// (lines as they are, not wrapped) scrolls, with OK below. Modal, centred on the screen.
+std::unique_ptr<QDialog> MakeMessageDialog(const QString& text);
 
 /// "Text|pattern|Text|pattern" as Qt name filters; each entry shows its text only, and its
 /// patterns match whatever the letter case of the file names.

@@ -63,7 +63,7 @@ void TFindBar::ShowCount(qsizetype position, qsizetype matches)
     if (Edit->text().isEmpty())
         Count->clear();
     else if (matches == 0)
-        Count->setText("No match");
+        Count->setText("Not found");
     else
         Count->setText(QString("%1 of %2").arg(position).arg(matches));
 }

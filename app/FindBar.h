@@ -14,7 +14,7 @@ public:
 
     /// Shows the bar with its text selected and the focus in it.
     void Open();
-    /// Shows "N of M", "No match" for a text no node holds, nothing for no text.
+    /// Shows "N of M", "Not found" for a text no node holds, nothing for no text.
     void ShowCount(qsizetype position, qsizetype matches);
 
     QLineEdit* Edit;

@@ -18,6 +18,7 @@
 #include "overview/OverviewFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -67,7 +69,8 @@ struct TCurrentFileView {
 
 } // namespace
 
-TFrmMain::TFrmMain(IDialogs& dialogs, QWidget* parent) : TGradientForm(parent), dialogs_(dialogs)
+TFrmMain::TFrmMain(IDialogs& dialogs, QWidget* parent, bool userSettingsWhenNone)
+    : TGradientForm(parent), dialogs_(dialogs), userSettingsWhenNone_(userSettingsWhenNone)
 {
     setObjectName("FrmMain");
     setWindowTitle("Veltrane Software - Quillmont");
@@ -148,6 +151,9 @@ void TFrmMain::BuildMenus()
     UnresolvedUnits1 = action(Analysis1, "UnresolvedUnits1", "Unresolved Units");
     N4 = separator(Analysis1, "N4");
     ExportGraph1 = action(Analysis1, "ExportGraph1", "Export Graph...");
+    N5 = separator(Analysis1, "N5");
+    // The key is the window's own shortcut, shown beside the caption: no menu item has one.
+    Find1 = action(Analysis1, "Find1", "&Find...\tCtrl+F");
 
     Help1 = menuBar()->addMenu("Help");
     Help1->setObjectName("Help1");
@@ -328,6 +334,7 @@ void TFrmMain::BindControls()
     Bind(Cycles1, &QAction::triggered, &TFrmMain::Cycles1Click);
     Bind(UnresolvedUnits1, &QAction::triggered, &TFrmMain::UnresolvedUnits1Click);
     Bind(ExportGraph1, &QAction::triggered, &TFrmMain::ExportGraph1Click);
+    Bind(Find1, &QAction::triggered, &TFrmMain::FindOpen);
 
     // The find keys are shortcuts of the window, not of menu items.
     auto shortcut = [this](const char* name, const QKeySequence& keys, THandler handler) {
@@ -343,6 +350,8 @@ void TFrmMain::BindControls()
     Bind(FindBar->BtnNext, &QToolButton::clicked, &TFrmMain::FindNextClick);
     Bind(FindBar->BtnPrevious, &QToolButton::clicked, &TFrmMain::FindPreviousClick);
     Bind(FindBar, &TFindBar::Closed, &TFrmMain::FindClose);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { ShowFoundNode(now == FindBar->Edit); });
 
     // The lists point into the tree: a build or load empties them.
     connect(TreeModel, &QAbstractItemModel::modelAboutToBeReset, Results, &TResultsList::Clear);
@@ -380,6 +389,11 @@ void TFrmMain::TreeSelectionChanged()
     if (rows.isEmpty())
         return;
     const QPersistentModelIndex now = rows.front();
+    if (finding_) {
+        // Find opens the ancestors of what it selects and leaves the rest as the user set it.
+        expanded_ = QPersistentModelIndex();
+        return;
+    }
     if (expanded_.isValid() && expanded_ != now) {
         const TTreeNode* before = TTreeModel::NodeOf(expanded_);
         const TTreeNode* p = TTreeModel::NodeOf(now)->Parent();
@@ -411,10 +425,16 @@ void TFrmMain::BuildTree(const std::function<void()>& change)
     TreeModel->Reset(change);
 }
 
-void TFrmMain::Build(const std::string& name)
+void TFrmMain::Build(const std::string& name, bool opening)
 {
     // A project file is read before the view is reset: an invalid one changes nothing.
     TProjectSettings project = Scanner.ReadProject(name);
+    // A project file opened is read as its build tool reads it, conditions and includes
+    // counted; the user may switch back before the next build.
+    if (opening && IsProjectFile(name)) {
+        Scanner.PascalSyntax = true;
+        PascalSyntax1->setChecked(true);
+    }
     BuildTree([&] { Scanner.BuildProject(name, std::move(project)); });
 }
 
@@ -434,7 +454,7 @@ void TFrmMain::FormCreate()
 {
     Scanner.OnStatus = [this](const std::string& text) { Panels[0]->setText(Shown(text)); };
     // A settings file that cannot be read is reported, and start-up goes on with its list empty.
-    StartSession(Scanner, [this](const std::string& message) { ShowError(message); });
+    StartSession(Scanner, [this](const std::string& message) { ShowError(message); }, userSettingsWhenNone_);
     AutoScan1->setChecked(Scanner.AutoScan);
     AutoExpandResults1->setChecked(Scanner.AutoExpand);
     HideSystemUnits1->setChecked(Scanner.HideSystemUnits);
@@ -447,6 +467,7 @@ void TFrmMain::FormCreate()
 
 void TFrmMain::FormDestroy()
 {
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // The views go before the session they show.
     TVProjectlist->setModel(nullptr);
     LtbCurrentFile->setModel(nullptr);
@@ -460,7 +481,7 @@ void TFrmMain::FormDestroy()
 void TFrmMain::OpenprojectFile1Click()
 {
     if (auto name = Execute(OpenProject, false))
-        Build(*name);
+        Build(*name, true);
 }
 
 void TFrmMain::BtnOpenClick()
@@ -554,7 +575,7 @@ void TFrmMain::OpenNamedFile()
         LoadOverview(name);
         return;
     }
-    Build(name);
+    Build(name, true);
     if (Scanner.AutoExpand)
         TreeModel->ExpandAll();
 }
@@ -727,10 +748,28 @@ void TFrmMain::FindStep(bool forward, bool includeSelected)
         FindBar->show();
     const std::string needle = FindBar->Edit->text().toStdString();
     const TTreeNode* found = FindNextNode(Scanner.Tree, SelectedNode(), needle, forward, includeSelected);
-    if (found)
+    if (found) {
+        const QScopedValueRollback<bool> finding(finding_, true);
         SelectNode(found);
+    }
     const TFindCount count = CountMatches(Scanner.Tree, needle, found);
     FindBar->ShowCount(static_cast<qsizetype>(count.Position), static_cast<qsizetype>(count.Matches));
+}
+
+void TFrmMain::ShowFoundNode(bool inField)
+{
+    if (inField == treePalette_.has_value())
+        return;
+    if (!inField) {
+        TVProjectlist->setPalette(*treePalette_);
+        treePalette_.reset();
+        return;
+    }
+    treePalette_ = TVProjectlist->palette();
+    QPalette shown = *treePalette_;
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        shown.setColor(QPalette::Inactive, role, shown.color(QPalette::Active, role));
+    TVProjectlist->setPalette(shown);
 }
 
 void TFrmMain::SelectNode(const TTreeNode* node)

@@ -4,6 +4,7 @@
 #include "lists/ListEditor.h"
 #include "scanner/Scanner.h"
 
+#include <QPalette>
 #include <QPersistentModelIndex>
 
 #include <array>
@@ -33,8 +34,11 @@ class TUnitTreeView;
 class TFrmMain : public TGradientForm {
     Q_OBJECT
 public:
-    /// Builds the window and runs FormCreate. `dialogs` asks the user every question.
-    explicit TFrmMain(IDialogs& dialogs, QWidget* parent = nullptr);
+    /// Builds the window and runs FormCreate. `dialogs` asks the user every question. With
+    /// `userSettingsWhenNone` (started without a project), a current folder holding neither
+    /// "sysunits.dat" nor "path.dat" has the settings read from the user's own folder
+    /// (SettingsFolder).
+    explicit TFrmMain(IDialogs& dialogs, QWidget* parent = nullptr, bool userSettingsWhenNone = false);
     ~TFrmMain() override;
 
     /// The session: option flags, settings lists, tree, current-file lines, unit records.
@@ -48,7 +52,7 @@ public:
     QAction *About1, *Legand1;
     QAction *ShowFile1, *ShowDetails1;
     QMenu* Analysis1;
-    QAction *UsedBy1, *WhyLinked1, *Cycles1, *UnresolvedUnits1, *N4, *ExportGraph1;
+    QAction *UsedBy1, *WhyLinked1, *Cycles1, *UnresolvedUnits1, *N4, *ExportGraph1, *N5, *Find1;
     QToolBar* ControlBar1;
     QWidget* Panel1;
     QPushButton *BtnOpen, *BtnBuild, *BtnLoad, *BtnOverViewSave;
@@ -146,8 +150,9 @@ private:
     /// Runs the dialog; on confirmation remembers the file, makes its folder the current
     /// directory and returns its name.
     std::optional<std::string> Execute(TFileDialogState& dialog, bool save);
-    /// Builds the project `name` as one reset of the tree's view.
-    void Build(const std::string& name);
+    /// Builds the project `name` as one reset of the tree's view. `opening`: the user has just
+    /// chosen it, and a project file switches the Pascal syntax on.
+    void Build(const std::string& name, bool opening = false);
     /// Runs a whole build as one reset of the tree's view.
     void BuildTree(const std::function<void()>& change);
     /// Shows the current-file lines with the selection on the line the scan read last.
@@ -157,10 +162,18 @@ private:
     void TreeSelectionChanged();
     /// Selects the next or previous node holding the find bar's text, and shows the count.
     void FindStep(bool forward, bool includeSelected);
+    /// Shows the tree's selection as if the tree had the focus while the focus is in the find
+    /// bar's field (`inField`), else as the tree's palette has it.
+    void ShowFoundNode(bool inField);
 
     IDialogs& dialogs_;
+    bool userSettingsWhenNone_;
     QString pendingFile_;
     QPersistentModelIndex expanded_;
+    /// True while Find selects a node: the selection neither expands nor collapses nodes.
+    bool finding_ = false;
+    /// The tree's own palette, while the find bar's field shows the selection.
+    std::optional<QPalette> treePalette_;
 };
 
 /// Start-up with a command line (the program's name first): the file it names, if any, is

@@ -36,9 +36,22 @@ void ReadOptionalSettingsFile(const std::string& name, TLines& list);
 /// dropped.
 void ReadOptionalNameList(const std::string& name, TLines& list);
 
+/// The user's own settings folder: $XDG_CONFIG_HOME/quillmont, or $HOME/.config/quillmont when
+/// that variable is unset or not an absolute path. Empty when neither variable says.
+std::string UserSettingsFolder();
+
+/// The folder whose settings files start-up reads. The current directory when it holds
+/// "sysunits.dat" or "path.dat", or when `userFolderWhenNone` is false. Else UserSettingsFolder(),
+/// made on first use with empty "sysunits.dat", "path.dat" and "defines.dat" (files already
+/// there are kept). Raises "Cannot create file NAME" when that folder or a file cannot be made.
+std::string SettingsFolder(bool userFolderWhenNone);
+
 /// Start-up of a session: switches the three options on and the Pascal syntax off, reads
-/// "sysunits.dat", "path.dat" and "defines.dat" from the current directory (and the optional
-/// "packages.dat" and "scopes.dat") and takes that directory as StartDirectory. A list whose
-/// file cannot be read stays empty; its error goes to `onError` and start-up goes on. A
-/// missing "defines.dat", "packages.dat" or "scopes.dat" is an empty list and no error.
-void StartSession(TScanner& scanner, const std::function<void(const std::string& message)>& onError);
+/// "sysunits.dat", "path.dat" and "defines.dat" (and the optional "packages.dat" and
+/// "scopes.dat") from SettingsFolder(userFolderWhenNone) and takes that folder as
+/// StartDirectory. A list whose file cannot be read stays empty; its error goes to `onError`
+/// and start-up goes on; so does an error making the user's folder, with the current
+/// directory in its place. A missing "defines.dat", "packages.dat" or "scopes.dat" is an
+/// empty list and no error.
+void StartSession(TScanner& scanner, const std::function<void(const std::string& message)>& onError,
+                  bool userFolderWhenNone = false);

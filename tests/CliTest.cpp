@@ -308,3 +308,32 @@ TEST(CliTest, APascalReportListsTheLibraryUnitsApart)
     r = Scan(dir, dir.Path().string(), "--report p/App.dpr");
     EXPECT_EQ(r.err, "Can't load file : SysUtils.pas\nCan't load file : Vcl.Forms.pas\nCan't load file : Own.pas\n");
 }
+
+TEST(CliTest, AProjectFileIsReadInThePascalSyntaxUnlessLinesAreAsked)
+{
+    TTempDir dir;
+    dir.Write("sysunits.dat", "");
+    dir.Write("path.dat", "");
+    // The line rules take the commented-out clause; Pascal tokens skip the comment.
+    dir.Write("p/App.dpr", "program App;\r\n{\r\nuses Ghost;\r\n}\r\nuses Own;\r\nbegin\r\nend.\r\n");
+    dir.Write("p/Own.pas", "unit Own;\r\ninterface\r\nimplementation\r\nend.\r\n");
+    dir.Write("p/App.dproj", "<Project><PropertyGroup><MainSource>App.dpr</MainSource></PropertyGroup></Project>");
+    const std::string here = dir.Path().string();
+    const std::string pascal = Scan(dir, here, "--syntax pascal p/App.dpr").out;
+    ASSERT_EQ(pascal, (dir / "p/App.dpr") + "\r\n\tOwn.pas\r\n");
+    struct Case {
+        const char* name;
+        const char* args;
+        bool readsPascal;
+    } cases[] = {
+        {"a project file: the Pascal syntax", "p/App.dproj", true},
+        {"a project file with the line syntax asked for", "--syntax lines p/App.dproj", false},
+        {"a main source keeps the line syntax", "p/App.dpr", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun r = Scan(dir, here, c.args);
+        EXPECT_EQ(r.out == pascal, c.readsPascal) << r.out;
+        EXPECT_EQ(r.out.find("Ghost.pas") != std::string::npos, !c.readsPascal) << r.out;
+    }
+}

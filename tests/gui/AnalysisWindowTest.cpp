@@ -70,7 +70,8 @@ TEST_F(AnalysisWindowTest, TheMenuStandsBeforeHelp)
     QStringList captions;
     for (const QAction* a : w.Analysis1->actions())
         captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"Used By", "Why Linked", "Cycles", "Unresolved Units", "", "Export Graph..."}));
+    EXPECT_EQ(captions, (QStringList{"Used By", "Why Linked", "Cycles", "Unresolved Units", "", "Export Graph...", "",
+                                     "&Find...\tCtrl+F"}));
 }
 
 TEST_F(AnalysisWindowTest, UsedByListsEveryUseAndChoosingOneSelectsItsNode)
@@ -209,12 +210,64 @@ TEST_F(AnalysisWindowTest, FindSelectsMatchesInTreeOrderAndShowsTheirCount)
     QTest::keyClick(&w, Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(w.SelectedNode(), TTreeModel::NodeOf(At({0, 1})));
     QTest::keyClicks(w.FindBar->Edit, "x");
-    EXPECT_EQ(w.FindBar->Count->text(), "No match");
+    EXPECT_EQ(w.FindBar->Count->text(), "Not found");
     EXPECT_EQ(w.SelectedNode(), TTreeModel::NodeOf(At({0, 1})));
     EXPECT_EQ(w.Panels[0]->text(), status);
 
     QTest::keyClick(w.FindBar->Edit, Qt::Key_Escape);
     EXPECT_FALSE(w.FindBar->isVisible());
+    EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
+}
+
+TEST_F(AnalysisWindowTest, FindLeavesOpenWhatTheUserOpenedAndShowsTheFoundNodeFromItsField)
+{
+    WriteProject();
+    TFrmMain& w = Start();
+    dialogs.OpenAnswers.push_back(Q(dir / "Demo.dpr"));
+    w.OpenprojectFile1->trigger(); // built, not expanded
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // The user opens the root, Main.pas and Helper.pas by selecting them.
+    Select({0});
+    Select({0, 0});
+    Select({0, 0, 1});
+    const std::string root = dir / "Demo.dpr";
+    auto opened = [&](const char* mainUtil, const char* helper, const char* util) {
+        return root + " [1] +\n\tMain.pas [3] +\n\t\tUtil.pas [4]" + mainUtil + "\n\t\tHelper.pas [5] +" + helper +
+               "\n\t\t\tMissing.pas [4]\n\tUtil.pas [4]" + util + "\n";
+    };
+    ASSERT_EQ(ViewText(), opened("", " <", ""));
+    const QPalette before = w.TVProjectlist->palette();
+
+    // Find is in the Analysis menu, the key beside it.
+    EXPECT_EQ(w.Find1->text(), "&Find...\tCtrl+F");
+    w.Find1->trigger();
+    ASSERT_TRUE(w.FindBar->isVisible());
+    ASSERT_TRUE(w.FindBar->Edit->hasFocus());
+    QTest::keyClicks(w.FindBar->Edit, "util");
+    EXPECT_EQ(ViewText(), opened("", "", " <"));
+    EXPECT_EQ(w.FindBar->Count->text(), "2 of 2");
+    QTest::keyClick(&w, Qt::Key_F3);
+    EXPECT_EQ(ViewText(), opened(" <", "", ""));
+    EXPECT_EQ(w.FindBar->Count->text(), "1 of 2");
+    QTest::keyClick(w.FindBar->Edit, Qt::Key_Return);
+    EXPECT_EQ(ViewText(), opened("", "", " <"));
+    EXPECT_EQ(w.FindBar->Count->text(), "2 of 2");
+
+    // With the focus in the field the found node is drawn selected, as in a focused tree.
+    QTest::qWait(20);
+    const QModelIndex found = At({0, 1});
+    const QImage shot = w.TVProjectlist->viewport()->grab().toImage();
+    const QColor highlight = before.color(QPalette::Active, QPalette::Highlight);
+    const QRect item = w.TVProjectlist->ItemRect(found);
+    int lit = 0;
+    for (int y = item.top(); y <= item.bottom(); ++y)
+        for (int x = item.left(); x <= item.right(); ++x)
+            lit += shot.rect().contains(x, y) && QColor(shot.pixel(x, y)) == highlight ? 1 : 0;
+    EXPECT_GT(lit, item.width() * item.height() / 4);
+    // Closed, the bar gives the focus back and the tree keeps its own look.
+    QTest::keyClick(w.FindBar->Edit, Qt::Key_Escape);
+    EXPECT_EQ(w.TVProjectlist->palette(), before);
     EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
 }
 
@@ -260,7 +313,8 @@ TEST_F(AnalysisWindowTest, ALazarusProjectIsOfferedAndScansLikeADelphiOne)
 
 // Draws the window with the find bar open and the cycles listed beside it, for a look:
 //   quillmont_gui_tests --gtest_also_run_disabled_tests --gtest_filter='*AnalysisPicture*'
-// writes analysis-window.png and analysis-results.png to the folder named by QUILLMONT_PICTURE
+// writes analysis-window.png, analysis-results.png, analysis-find.png (the find bar's field
+// focused) and analysis-menu.png to the folder named by QUILLMONT_PICTURE
 // (default: the system's temp folder).
 TEST_F(AnalysisWindowTest, DISABLED_AnalysisPicture)
 {
@@ -279,6 +333,17 @@ TEST_F(AnalysisWindowTest, DISABLED_AnalysisPicture)
     const QString folder = env.isEmpty() ? QString::fromStdString(std::filesystem::temp_directory_path().string())
                                          : QString::fromLocal8Bit(env);
     EXPECT_TRUE(w.grab().save(folder + "/analysis-window.png"));
+    // The found node as it shows while the focus is in the find field of the active window.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.FindOpen();
+    QTest::keyClick(w.FindBar->Edit, Qt::Key_F3);
+    QTest::qWait(50);
+    EXPECT_TRUE(w.grab().save(folder + "/analysis-find.png"));
+    w.Analysis1->popup(w.mapToGlobal(QPoint(0, 0)));
+    QTest::qWait(50);
+    EXPECT_TRUE(w.Analysis1->grab().save(folder + "/analysis-menu.png"));
+    w.Analysis1->close();
     EXPECT_TRUE(w.Results->grab().save(folder + "/analysis-results.png"));
 }
 

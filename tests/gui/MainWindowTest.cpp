@@ -87,7 +87,7 @@ TEST_F(WindowTest, StartUpReadsTheSettingsOfTheCurrentFolder)
         {"both files", {{"sysunits.dat", "Forms\r\nSysUtils\r\n"}, {"path.dat", "lib\n..\\common"}},
          {"Forms", "SysUtils"}, {"lib", "..\\common"}, {}},
         {"names in another letter case", {{"SYSUNITS.DAT", "Forms"}, {"Path.Dat", "lib"}}, {"Forms"}, {"lib"}, {}},
-        {"neither file: two error boxes, then start-up goes on with both lists empty", {}, {}, {},
+        {"neither file, a project named at start: two error boxes, then start-up goes on with both lists empty", {}, {}, {},
          {"Cannot open file sysunits.dat.", "Cannot open file path.dat."}},
         {"no path file", {{"sysunits.dat", ""}}, {}, {}, {"Cannot open file path.dat."}},
     };
@@ -112,6 +112,44 @@ TEST_F(WindowTest, StartUpReadsTheSettingsOfTheCurrentFolder)
                       icons[3 + i].toImage().convertToFormat(QImage::Format_ARGB32))
                 << "legend image " << i;
     }
+}
+
+TEST_F(WindowTest, StartedWithoutAProjectInAFolderWithoutSettingsUsesTheUsersFolder)
+{
+    // As from the desktop: the home folder is current and holds no settings.
+    TTempDir home;
+    TChangeDir into(home.Path());
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home / "config"));
+    TFakeDialogs fake;
+    {
+        TFrmMain w(fake, nullptr, true);
+        EXPECT_EQ(fake.Errors, std::vector<QString>{});
+        const std::string folder = home / "config/quillmont";
+        EXPECT_EQ(w.Scanner.StartDirectory, folder);
+        for (const char* name : {"sysunits.dat", "path.dat", "defines.dat"}) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + name)) << name;
+            EXPECT_EQ(std::filesystem::file_size(folder + "/" + name), 0u) << name;
+        }
+        // The list editor saves where the lists were read.
+        w.EditPath1->trigger();
+        w.MmoSys->setPlainText("lib");
+        w.BtnSave->click();
+        EXPECT_EQ(home.Read("config/quillmont/path.dat"), "lib");
+        EXPECT_EQ(w.Scanner.SearchPaths, TLines{"lib"});
+    }
+    // A folder holding a settings file is read as it always was, the other file's error shown.
+    home.Write("sysunits.dat", "Forms\r\n");
+    {
+        TFrmMain w(fake, nullptr, true);
+        EXPECT_EQ(w.Scanner.StartDirectory, home.Path().string());
+        EXPECT_EQ(w.Scanner.SystemUnits(), TLines{"Forms"});
+        EXPECT_EQ(fake.Errors, std::vector<QString>{"Cannot open file path.dat."});
+    }
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST_F(WindowTest, LayoutMatchesTheTable)
@@ -219,6 +257,8 @@ TEST_F(WindowTest, MenusInOrderWithCaptionsAndCheckMarks)
                             "  UnresolvedUnits1 \"Unresolved Units\"\n"
                             "  N4 -\n"
                             "  ExportGraph1 \"Export Graph...\"\n"
+                            "  N5 -\n"
+                            "  Find1 \"&Find...\tCtrl+F\"\n"
                             "Help1 \"Help\"\n"
                             "  About1 \"About\"\n"
                             "  Legand1 \"Legand\" [x]\n"

@@ -60,6 +60,48 @@ TEST_F(ProjectWindowTest, ADprojNamedOnTheCommandLineIsOpenedAsOpenWould)
     EXPECT_EQ(ViewText(), dir / "app/Demo.dpr" + " [1]\n\tForms.pas [4]\n\t\tExtra.pas [4]\n\tMain.pas [3]\n");
 }
 
+TEST_F(ProjectWindowTest, OpeningAProjectFileSwitchesThePascalSyntaxOn)
+{
+    // The line rules take the commented-out clause; Pascal tokens skip the comment.
+    dir.Write("App.dpr", "program App;\r\n{\r\nuses Ghost;\r\n}\r\nuses Own;\r\nbegin\r\nend.\r\n");
+    dir.Write("Own.pas", "unit Own;\r\ninterface\r\nimplementation\r\nend.\r\n");
+    dir.Write("App.dproj", "<Project><PropertyGroup><MainSource>App.dpr</MainSource></PropertyGroup></Project>");
+    dir.Write("bad.lpi", "<CONFIG><ProjectOptions></CONFIG>");
+    dir.Write("sysunits.dat", "");
+    dir.Write("path.dat", "");
+    TFrmMain& w = Start();
+    const std::string pascalTree = dir / "App.dpr" + " [1] +\n\tOwn.pas [4]\n";
+    auto readGhost = [&] { return ViewText().find("Ghost.pas") != std::string::npos; };
+
+    // A main source keeps the syntax as it is.
+    OpenProject("App.dpr");
+    EXPECT_FALSE(w.PascalSyntax1->isChecked());
+    EXPECT_TRUE(readGhost());
+    // An invalid project file switches nothing.
+    OpenProject("bad.lpi");
+    EXPECT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_FALSE(w.PascalSyntax1->isChecked());
+    // A project file does, through the dialog and from the command line alike.
+    OpenProject("App.dproj");
+    EXPECT_TRUE(w.PascalSyntax1->isChecked());
+    EXPECT_TRUE(w.Scanner.PascalBuild());
+    EXPECT_EQ(ViewText(), pascalTree);
+    // The user can switch it off; Build keeps the user's choice.
+    w.PascalSyntax1->trigger();
+    EXPECT_FALSE(w.PascalSyntax1->isChecked());
+    w.BtnBuild->click();
+    EXPECT_FALSE(w.Scanner.PascalBuild());
+    EXPECT_TRUE(readGhost());
+    OpenFromCommandLine(w, {"quillmont", Q(dir / "App.dproj")});
+    EXPECT_TRUE(w.PascalSyntax1->isChecked());
+    EXPECT_TRUE(w.Scanner.PascalBuild());
+    // A main source opened next is read in the syntax the check item shows.
+    OpenProject("App.dpr");
+    EXPECT_TRUE(w.PascalSyntax1->isChecked());
+    EXPECT_FALSE(readGhost());
+    EXPECT_EQ(dialogs.Errors.size(), 1u);
+}
+
 TEST_F(ProjectWindowTest, AnInvalidProjectFileChangesNothingAndADropOpensAnOverview)
 {
     WriteDelphiProject();
