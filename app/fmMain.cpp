@@ -212,6 +212,7 @@ void TFrmMain::BuildLayout()
     Splitter1->addWidget(LtbCurrentFile);
 
     TreeModel = new TTreeModel(Scanner.Tree, this);
+    TreeModel->SetScanner(&Scanner);
     TreeModel->SetIcons({icons.begin(), icons.end()});
     TVProjectlist = new TUnitTreeView(icons.value(0));
     TVProjectlist->setObjectName("TVProjectlist");
@@ -716,7 +717,7 @@ void TFrmMain::Cycles1Click()
 void TFrmMain::UnresolvedUnits1Click()
 {
     const TUnitGraph graph = TUnitGraph::FromScanner(Scanner);
-    const TResolutionReport report = ResolutionReportOf(graph);
+    const TResolutionReport report = ResolutionReportOf(graph, Scanner);
     Results->ShowEntries("Unresolved Units",
                          QString("%1 unit(s) not found; %2 unit(s) in more than one search folder.")
                              .arg(report.Missing.size())
