@@ -465,6 +465,9 @@ private:
         bool Prefer = false;
         /// The folder of the file requiring it.
         std::string Owner;
+        /// A package of Free Pascal's own (DependencyType FPMake): its units come with the
+        /// compiler, there is no package file to read.
+        bool FpMake = false;
     };
 
     static std::vector<TDependency> Required(const pugi::xml_node& list, const std::string& owner)
@@ -475,7 +478,8 @@ private:
                 const pugi::xml_node file = item.child("DefaultFilename");
                 const std::string given = Trim(ValueOf(file));
                 out.push_back({name, given.empty() ? std::string() : AbsoluteIn(owner, given),
-                               file.attribute("Prefer").as_bool(), owner});
+                               file.attribute("Prefer").as_bool(), owner,
+                               LowerCase(ValueOf(item.child("DependencyType"))) == "fpmake"});
             }
         return out;
     }
@@ -586,6 +590,10 @@ private:
             queue.pop_front();
             if (!seen_.insert(LowerCase(name)).second)
                 continue;
+            if (dependency.FpMake) {
+                b_.Taken("Package " + name + ": Free Pascal's own, its units come with the compiler");
+                continue;
+            }
             const std::string path = PackageFileOf(dependency, index);
             if (path.empty()) {
                 b_.Status("Can't find package " + name);

@@ -624,8 +624,10 @@ TEST(ProjectSettings, LazarusPackagesLinkedOrInTheProjectsRepository)
               "<?xml version=\"1.0\"?>\n<CONFIG><UserPkgLinks Version=\"3\" Count=\"2\"><Item1><Name Value=\"LinkDep\"/>"
               "<Filename Value=\"" + (dir / "linked/dep/linkdep.lpk") + "\"/></Item1><Item2><Name Value=\"gone\"/>"
               "<Filename Value=\"" + (dir / "nowhere/gone.lpk") + "\"/></Item2></UserPkgLinks></CONFIG>\n");
-    const std::string file = Lpi("", "", "<RequiredPackages Count=\"3\"><Item1><PackageName Value=\"repodep\"/></Item1>"
+    // fcl-process is one of Free Pascal's own packages: its units come with the compiler.
+    const std::string file = Lpi("", "", "<RequiredPackages Count=\"4\"><Item1><PackageName Value=\"repodep\"/></Item1>"
                                          "<Item2><PackageName Value=\"linkdep\"/></Item2><Item3><PackageName Value=\"gone\"/></Item3>"
+                                         "<Item4><PackageName Value=\"fcl-process\"/><DependencyType Value=\"FPMake\"/></Item4>"
                                          "</RequiredPackages>");
     TProjectSettings s = ReadProjectFile(dir.Write("repo/app/demo/demo.lpi", file), options);
     EXPECT_EQ(s.Defines, (TList{"IN_REPOSITORY", "LINKED"}));
