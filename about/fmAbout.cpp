@@ -1,5 +1,7 @@
 #include "about/fmAbout.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -116,6 +118,10 @@ private:
     QPainter Painter;
     QFont Font;
 };
+
+/// Pixels from the window's top down to the first row the title's letters may take: below the
+/// title frame's two lines and one more.
+constexpr int kTitleClearance = 3;
 
 QFrame* NewBevel(QWidget* parent, int left, int top, int width, int height) {
     auto* bevel = new QFrame(parent);
@@ -247,6 +253,14 @@ void TFrmAbout::FormCreate() {
     CreditsCanvas = TBitmapCanvasState();
     LabFrontAppTitle->setText(QApplication::applicationName());
     LabBackAppTitle->setText(QApplication::applicationName());
+    // The shadow's label starts 3 pixels above the window: its text goes down by what it takes
+    // for the tallest letter to clear the title frame's top edge, and the title by as much, so
+    // that the shadow still shows 3 pixels above it.
+    const int inkTop = QFontMetrics(LabBackAppTitle->font()).ascent() +
+                       QFontMetrics(LabBackAppTitle->font()).tightBoundingRect(LabBackAppTitle->text()).top();
+    const int drop = std::max(0, kTitleClearance - LabBackAppTitle->y() - inkTop);
+    LabBackAppTitle->setContentsMargins(0, drop, 0, 0);
+    LabFrontAppTitle->setContentsMargins(0, drop, 0, 0);
     LabVersion->setText(QStringLiteral("Version : ") + ToQString(VersionInf.GetVersionText()));
 }
 

@@ -3,6 +3,8 @@
 #include "Pictures.h"
 #include "core/TextCodec.h"
 
+#include <QFont>
+
 #include <unordered_map>
 
 TTreeModel::TTreeModel(TUnitTree& tree, QObject* parent) : QAbstractListModel(parent), tree_(tree)
@@ -22,9 +24,12 @@ void TTreeModel::SetIcons(QList<QIcon> icons)
 {
     icons_ = std::move(icons);
     greyedIcons_.clear();
+    missingIcons_.clear();
     for (const QIcon& icon : icons_) {
         const QList<QSize> sizes = icon.availableSizes();
-        greyedIcons_.append(QIcon(GreyedPicture(icon.pixmap(sizes.isEmpty() ? QSize(16, 12) : sizes.front()))));
+        const QPixmap picture = icon.pixmap(sizes.isEmpty() ? QSize(16, 12) : sizes.front());
+        greyedIcons_.append(QIcon(GreyedPicture(picture)));
+        missingIcons_.append(QIcon(MissingPicture(picture)));
     }
     if (!rows_.empty())
         emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
@@ -34,7 +39,12 @@ void TTreeModel::SetScanner(const TScanner* scanner)
 {
     scanner_ = scanner;
     if (!rows_.empty())
-        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole, Qt::ForegroundRole});
+        emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole, Qt::ForegroundRole, Qt::FontRole, Qt::ToolTipRole});
+}
+
+TUnitLookup TTreeModel::LookupOf(const TTreeNode* node) const
+{
+    return scanner_ ? libraryNodes_.LookupOf(*scanner_, node) : TUnitLookup::Other;
 }
 
 void TTreeModel::Reset(const std::function<void()>& change)
@@ -304,13 +314,37 @@ QVariant TTreeModel::DataOf(const TTreeNode* node, int role) const
     case Qt::EditRole:
         return QString::fromStdString(ToUtf8(node->Text()));
     case Qt::DecorationRole:
-        if (node->Icon >= 0 && node->Icon < icons_.size())
-            return scanner_ && libraryNodes_.Contains(*scanner_, node) ? greyedIcons_[node->Icon] : icons_[node->Icon];
+        if (node->Icon >= 0 && node->Icon < icons_.size()) {
+            switch (LookupOf(node)) {
+            case TUnitLookup::Library:
+                return greyedIcons_[node->Icon];
+            case TUnitLookup::Missing:
+                return missingIcons_[node->Icon];
+            default:
+                return icons_[node->Icon];
+            }
+        }
         return {};
     case Qt::ForegroundRole:
-        if (scanner_ && libraryNodes_.Contains(*scanner_, node))
+        if (LookupOf(node) != TUnitLookup::Other)
             return LibraryTextColor();
         return {};
+    case Qt::FontRole:
+        if (LookupOf(node) == TUnitLookup::Missing) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        switch (LookupOf(node)) {
+        case TUnitLookup::Library:
+            return LibraryUnitTip();
+        case TUnitLookup::Missing:
+            return MissingUnitTip();
+        default:
+            return {};
+        }
     default:
         return {};
     }

@@ -16,8 +16,10 @@
 /// the node and all its ancestors are expanded; expanding and collapsing insert and remove the
 /// rows of the subtree that comes into or out of view. No operation recurses per tree level.
 /// The model follows single appends and text changes row by row; a whole build or load is one
-/// reset, after which every node is collapsed. A node whose unit the scanner's last build took as
-/// a library unit (SetScanner) shows greyed: grey text and a greyed picture.
+/// reset, after which every node is collapsed. A node whose unit the scanner's last Pascal build
+/// (SetScanner) did not find shows greyed: a library unit in grey text with a greyed picture, a
+/// missing unit in grey italics with a greyed picture that carries a red cross; each has a tool tip
+/// saying which it is.
 class TTreeModel : public QAbstractListModel, private ITreeListener {
     Q_OBJECT
 public:
@@ -27,11 +29,22 @@ public:
     /// The node pictures, indexed by a node's Icon.
     void SetIcons(QList<QIcon> icons);
     const QList<QIcon>& Icons() const { return icons_; }
-    /// The scanner that builds the tree, whose library units show greyed; null (the start):
-    /// none does.
+    /// The node pictures as a node of `look` shows them, indexed by its Icon: Icons() greyed for
+    /// a library unit, greyed and crossed for a missing one.
+    const QList<QIcon>& Icons(TUnitLookup look) const
+    {
+        return look == TUnitLookup::Library ? greyedIcons_ : look == TUnitLookup::Missing ? missingIcons_ : icons_;
+    }
+    /// The scanner that builds the tree, whose library and missing units show greyed; null (the
+    /// start): none does.
     void SetScanner(const TScanner* scanner);
-    /// The text colour of a library unit's node.
+    /// The text colour of a library unit's node, and of a missing unit's.
     static QColor LibraryTextColor() { return QColor(128, 128, 128); }
+    /// The tool tips of a library unit's node and of a missing unit's.
+    static QString LibraryUnitTip() { return QStringLiteral("Library unit: the compiler brings it, its file is not searched"); }
+    static QString MissingUnitTip() { return QStringLiteral("Not found: no file of this unit in the search folders"); }
+    /// What the scanner's last build found of `node`'s unit; Other without a scanner.
+    TUnitLookup LookupOf(const TTreeNode* node) const;
 
     /// Runs `change`, which may clear and refill the tree, as one reset of the model: the
     /// views hear of it once, when it ends, also when it ends by an error.
@@ -108,8 +121,8 @@ private:
 
     TUnitTree& tree_;
     QList<QIcon> icons_;
-    /// icons_ greyed, for library units.
-    QList<QIcon> greyedIcons_;
+    /// icons_ greyed, for library units, and greyed with the missing mark, for missing ones.
+    QList<QIcon> greyedIcons_, missingIcons_;
     const TScanner* scanner_ = nullptr;
     /// Asked while painting: it learns the units of each new build when first asked.
     mutable TLibraryNodes libraryNodes_;

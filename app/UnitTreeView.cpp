@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -116,7 +117,10 @@ public:
                                                                                        : QPalette::Inactive;
             if (selected)
                 painter->fillRect(places.text, option.palette.brush(group, QPalette::Highlight));
-            painter->setFont(option.font);
+            // A node's own font (a missing unit's italics) and colour show, its colour unless the
+            // node is selected.
+            const QVariant font = index.data(Qt::FontRole);
+            painter->setFont(font.canConvert<QFont>() ? font.value<QFont>().resolve(option.font) : option.font);
             // A node's own colour (a library unit's grey) shows unless the node is selected.
             const QVariant foreground = selected ? QVariant() : index.data(Qt::ForegroundRole);
             painter->setPen(foreground.canConvert<QColor>() ? foreground.value<QColor>()
@@ -352,8 +356,15 @@ bool TUnitTreeView::viewportEvent(QEvent* event)
         return QListView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
+    // A cut-off text shows whole; a node that says what it is (a unit not found) says it below.
+    QStringList tip;
     if (IsCutOff(index))
-        QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), ItemRect(index));
+        tip << index.data().toString();
+    if (index.isValid() && ItemRect(index).contains(help->pos()))
+        if (const QString own = index.data(Qt::ToolTipRole).toString(); !own.isEmpty())
+            tip << own;
+    if (!tip.isEmpty())
+        QToolTip::showText(help->globalPos(), tip.join('\n'), viewport(), ItemRect(index));
     else
         QToolTip::hideText();
     return true;

@@ -184,7 +184,7 @@ void TFrmMain::BuildLayout()
         auto* b = new QPushButton(caption, Panel1);
         b->setObjectName(name);
         b->setGeometry(x, 0, 65, 30);
-        b->setIcon(ToolbarPicture(picture));
+        b->setIcon(ToolbarIcon(picture));
         b->setIconSize(QSize(24, 24));
         return b;
     };
@@ -252,6 +252,11 @@ void TFrmMain::BuildLayout()
     ImgLegandForm = entry("ImgLegandForm", "Form");
     ImgLegandInterunit = entry("ImgLegandInterunit", "Interface Unit");
     ImgLegandImpUnit = entry("ImgLegandImpUnit", "Implementation Unit");
+    // Units the Pascal syntax did not find: those the compiler brings, and missing ones.
+    ImgLegandLibrary = entry("ImgLegandLibrary", "Library Unit");
+    ImgLegandLibrary->parentWidget()->setToolTip(TTreeModel::LibraryUnitTip());
+    ImgLegandMissing = entry("ImgLegandMissing", "Not Found");
+    ImgLegandMissing->parentWidget()->setToolTip(TTreeModel::MissingUnitTip());
     legend->addStretch(1);
     column->addWidget(PnlLegand);
     setCentralWidget(client);
@@ -464,6 +469,8 @@ void TFrmMain::FormCreate()
     ImgLegandForm->setPixmap(icons.value(3).pixmap(16, 12));
     ImgLegandInterunit->setPixmap(icons.value(4).pixmap(16, 12));
     ImgLegandImpUnit->setPixmap(icons.value(5).pixmap(16, 12));
+    ImgLegandLibrary->setPixmap(GreyedPicture(icons.value(4).pixmap(16, 12)));
+    ImgLegandMissing->setPixmap(MissingPicture(icons.value(4).pixmap(16, 12)));
 }
 
 void TFrmMain::FormDestroy()

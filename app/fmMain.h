@@ -61,6 +61,8 @@ public:
     TUnitTreeView* TVProjectlist;
     QFrame* PnlLegand;
     QLabel *ImgLegandForm, *ImgLegandInterunit, *ImgLegandImpUnit;
+    /// The legend's pictures of a library unit and of a missing one.
+    QLabel *ImgLegandLibrary, *ImgLegandMissing;
     QStatusBar* StatusBar1;
     /// The status bar's panels: 0 "Info" (the locator's messages), 1 "ID" (Show Details).
     std::array<QLabel*, 2> Panels;

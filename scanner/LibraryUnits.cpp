@@ -571,10 +571,11 @@ TLibraryUnits LibraryOfUnitFolders(const std::vector<std::string>& folders)
     return library;
 }
 
-bool TLibraryNodes::Contains(const TScanner& scanner, const TTreeNode* node)
+TUnitLookup TLibraryNodes::LookupOf(const TScanner& scanner, const TTreeNode* node)
 {
-    if (!node || !scanner.PascalBuild())
-        return false;
+    // Nodes without a unit record are the root and loaded ones: no lookup of this build made them.
+    if (!node || !node->Info || !scanner.PascalBuild())
+        return TUnitLookup::Other;
     // A build clears the tree and starts the lookups anew; within one the lookups only grow.
     if (scanner_ != &scanner || generation_ != scanner.Tree.Generation() || resolutions_ > scanner.Resolutions.size()) {
         units_.clear();
@@ -582,14 +583,23 @@ bool TLibraryNodes::Contains(const TScanner& scanner, const TTreeNode* node)
         generation_ = scanner.Tree.Generation();
         resolutions_ = 0;
     }
-    for (; resolutions_ < scanner.Resolutions.size(); ++resolutions_)
-        if (scanner.Resolutions[resolutions_].Library)
-            units_.emplace(UnitNameOf(scanner.Resolutions[resolutions_].Name), true);
-    if (units_.size() == 0 || !node->Parent())
-        return false;
+    // A unit not found is looked up again where it is named again: the last lookup counts.
+    // Units named by a path are left out: their names do not say which unit they are.
+    for (; resolutions_ < scanner.Resolutions.size(); ++resolutions_) {
+        const TScanner::TResolution& r = scanner.Resolutions[resolutions_];
+        if (r.Name.find_first_of("/\\") != std::string::npos)
+            continue;
+        const TUnitLookup lookup = !r.Path.empty() ? TUnitLookup::Other : r.Library ? TUnitLookup::Library : TUnitLookup::Missing;
+        const std::string_view unit = UnitNameOf(r.Name);
+        if (auto known = units_.find(unit, units_.Hash(unit)); known != units_.end())
+            known->second = lookup;
+        else if (lookup != TUnitLookup::Other)
+            units_.emplace(unit, lookup);
+    }
     const std::string_view text = node->Text();
-    if (text.find_first_of("/\\") != std::string_view::npos)
-        return false;
+    if (units_.size() == 0 || text.find_first_of("/\\") != std::string_view::npos)
+        return TUnitLookup::Other;
     const std::string_view unit = UnitNameOf(text);
-    return units_.find(unit, units_.Hash(unit)) != units_.end();
+    const auto known = units_.find(unit, units_.Hash(unit));
+    return known == units_.end() ? TUnitLookup::Other : known->second;
 }

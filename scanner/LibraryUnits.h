@@ -98,16 +98,29 @@ std::vector<std::string> FpcUnitFolders(const TFpcInstall& install);
 /// their file names without the extension.
 TLibraryUnits LibraryOfUnitFolders(const std::vector<std::string>& folders);
 
-/// The nodes of a scanner's last build whose units were taken as library units
-/// (TScanner::TResolution::Library): the node looked up and every other node of the same unit.
-/// Learns the units again when the scanner has built since it last looked.
+/// What the lookups of a Pascal build made of a node's unit.
+enum class TUnitLookup : std::uint8_t {
+    /// Found, not looked up (yet), not added by the build (the root, loaded nodes), or a build
+    /// by the line rules.
+    Other,
+    /// Not found, a unit of the target's library (TScanner::TResolution::Library).
+    Library,
+    /// Not found, and no library unit.
+    Missing,
+};
+
+/// The nodes of a scanner's last build whose units were not found, as library units
+/// (TScanner::TResolution::Library) or missing ones: the node looked up and every other node of
+/// the same unit. Learns the units again when the scanner has built since it last looked.
 class TLibraryNodes {
 public:
     /// True when `node` of `scanner`'s tree names a unit its last build took as a library unit.
-    bool Contains(const TScanner& scanner, const TTreeNode* node);
+    bool Contains(const TScanner& scanner, const TTreeNode* node) { return LookupOf(scanner, node) == TUnitLookup::Library; }
+    /// What the last lookup of `node`'s unit in `scanner`'s last build found.
+    TUnitLookup LookupOf(const TScanner& scanner, const TTreeNode* node);
 
 private:
-    TStringTable<bool, TFoldedText> units_;
+    TStringTable<TUnitLookup, TFoldedText> units_;
     const TScanner* scanner_ = nullptr;
     std::uint64_t generation_ = ~std::uint64_t{0};
     std::size_t resolutions_ = 0;

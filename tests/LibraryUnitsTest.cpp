@@ -295,3 +295,40 @@ TEST(LibraryUnitsTest, AFreePascalBuildTakesTheLibraryGiven)
     EXPECT_EQ(f.status, (std::vector<std::string>{"Can't load file : Vcl.Forms.pas", "Can't load file : Own.pas"}));
     EXPECT_EQ(f.LibraryNames(), "SysUtils.pas\n");
 }
+
+TEST(LibraryUnitsTest, EachNodeOfAUnitNotFoundTellsWhetherItIsTheLibrarysOrMissing)
+{
+    TLibraryScan f;
+    f.File("Main.pas", "unit Main;\ninterface\nuses SysUtils, Own;\nimplementation\nend.\n");
+    f.scanner.PascalSyntax = true;
+    f.scanner.BuildProject("Demo.dpr");
+    TLibraryNodes nodes;
+    auto shown = [&] {
+        std::string out;
+        f.scanner.Tree.Walk([&](const TTreeNode* node, std::size_t level) {
+            static const char* const looks[] = {"", " library", " missing"};
+            out += std::string(level, '\t') + node->Text() + looks[static_cast<int>(nodes.LookupOf(f.scanner, node))] + "\n";
+        });
+        return out;
+    };
+    // The root and found units are neither; the repeats under Main look as the units they repeat.
+    EXPECT_EQ(shown(), "Demo.dpr\n"
+                       "\tSysUtils.pas library\n"
+                       "\tVcl.Forms.pas library\n"
+                       "\tOwn.pas missing\n"
+                       "\tMain.pas\n"
+                       "\t\tSysUtils.pas library\n"
+                       "\t\tOwn.pas missing\n");
+
+    // Once the file exists, the next build finds it: the same object learns the new build.
+    f.File("Own.pas", "unit Own;\ninterface\nimplementation\nend.\n");
+    f.scanner.Rebuild();
+    EXPECT_EQ(nodes.LookupOf(f.scanner, f.scanner.FindNodeByText("Own.pas")), TUnitLookup::Other);
+    EXPECT_EQ(nodes.LookupOf(f.scanner, f.scanner.FindNodeByText("Vcl.Forms.pas")), TUnitLookup::Library);
+
+    // The line rules know neither.
+    std::filesystem::remove("Own.pas");
+    f.scanner.PascalSyntax = false;
+    f.scanner.Rebuild();
+    EXPECT_EQ(nodes.LookupOf(f.scanner, f.scanner.FindNodeByText("Own.pas")), TUnitLookup::Other);
+}

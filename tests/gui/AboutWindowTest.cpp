@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -334,6 +336,60 @@ TEST(RunAboutWindowTest, DestroysTheWindowWhenShowingFails) {
     EXPECT_TRUE(seen.isNull());
     EXPECT_EQ(FrmAbout, nullptr);
     EXPECT_TRUE(owner.findChildren<TFrmAbout*>().isEmpty());
+}
+
+/// The window drawn at `scale` device pixels per pixel, as a screen of that scale shows it.
+QImage AboutAtScale(TFrmAbout& w, int scale) {
+    QPixmap picture(w.size() * scale);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::white);
+    w.render(&picture);
+    return picture.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(AboutWindowTest, TheTitleAndItsShadowShowWholeAtOneAndTwiceTheScale) {
+    TFrmAbout& w = *Window;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; };
+    const auto black = [](QRgb p) { return qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60; };
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const QImage shot = AboutAtScale(w, scale);
+        // The first device row of the title frame (184, 0, 137 x 57) holding ink of each colour.
+        const auto firstRow = [&](auto ink) {
+            for (int y = 0; y < 57 * scale; ++y)
+                for (int x = 184 * scale; x < 321 * scale; ++x)
+                    if (ink(shot.pixel(x, y))) return y;
+            return -1;
+        };
+        const int shadowTop = firstRow(black), titleTop = firstRow(red);
+        ASSERT_GE(shadowTop, 0);
+        ASSERT_GE(titleTop, 0);
+        // The tallest letter of the shadow clears the frame's lines: nothing of it is cut off.
+        EXPECT_GE(shadowTop, 3 * scale);
+        // The shadow still shows 3 pixels above the title (a pixel either way for smoothing).
+        EXPECT_NEAR(titleTop - shadowTop, 3 * scale, scale);
+        // The title stays in its frame, above the version's.
+        EXPECT_LT(titleTop, 30 * scale);
+    }
+    // The labels keep their places.
+    EXPECT_EQ(w.LabBackAppTitle->geometry(), QRect(185, -3, 130, 48));
+    EXPECT_EQ(w.LabFrontAppTitle->geometry(), QRect(188, 0, 130, 48));
+}
+
+// The About window for a look, as the screen's scale draws it (run with QT_SCALE_FACTOR=2 for
+// 2x): QUILLMONT_PICTURE_FOLDER names the folder (default: the system's temp folder) that gets
+// about-<scale>x.png.
+TEST_F(AboutWindowTest, DISABLED_Picture) {
+    Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    FrameAt(0);
+    const QByteArray env = qgetenv("QUILLMONT_PICTURE_FOLDER");
+    const QString folder = env.isEmpty() ? QString::fromStdString(std::filesystem::temp_directory_path().string())
+                                         : QString::fromLocal8Bit(env);
+    const QPixmap shot = Window->grab();
+    EXPECT_TRUE(shot.save(folder + QStringLiteral("/about-%1x.png").arg(shot.devicePixelRatio())));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "Pictures.h"
 
+#include <QDir>
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -176,4 +179,122 @@ TEST(PicturesTest, AGreyedPictureIsGreyLighterAndKeepsItsShape) {
       coloured += Is(before, Hue::Yellow) ? 1 : 0;
     }
   EXPECT_GT(coloured, 10);
+}
+
+TEST(PicturesTest, AMissingPictureIsTheGreyedOneWithARedCrossInItsCorner) {
+  const QImage grey = GreyedPicture(IconPictures()[4]).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage missing = MissingPicture(IconPictures()[4]).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(missing.size(), grey.size());
+  auto red = [](QRgb p) { return qAlpha(p) == 255 && qRed(p) > 180 && qGreen(p) < 60 && qBlue(p) < 60; };
+  int crossed = 0;
+  for (int y = 0; y < grey.height(); ++y)
+    for (int x = 0; x < grey.width(); ++x) {
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      const bool corner = x >= grey.width() - 6 && y >= grey.height() - 6;
+      if (!corner) {
+        EXPECT_EQ(missing.pixel(x, y), grey.pixel(x, y));  // the greyed tile, untouched
+        continue;
+      }
+      crossed += red(missing.pixel(x, y)) ? 1 : 0;
+    }
+  EXPECT_GE(crossed, 9);  // both diagonals of the 5 x 5 corner
+  // The crossing point and the four ends are red, the middle of each side is not.
+  const int right = grey.width() - 1, bottom = grey.height() - 1;
+  for (QPoint p : {QPoint(right - 2, bottom - 2), QPoint(right, bottom), QPoint(right - 4, bottom - 4),
+                   QPoint(right, bottom - 4), QPoint(right - 4, bottom)})
+    EXPECT_TRUE(red(missing.pixel(p))) << p.x() << ", " << p.y();
+  EXPECT_FALSE(red(missing.pixel(right - 2, bottom)));
+  EXPECT_FALSE(red(missing.pixel(right, bottom - 2)));
+}
+
+namespace {
+
+/// The share of `big`'s aligned 2 x 2 blocks whose four pixels are not all the same: 0 for a
+/// picture stretched to twice its size without smoothing.
+double FineBlocks(const QImage& big) {
+  int fine = 0, blocks = 0;
+  for (int y = 0; y + 1 < big.height(); y += 2)
+    for (int x = 0; x + 1 < big.width(); x += 2) {
+      const QRgb p = big.pixel(x, y);
+      fine += p != big.pixel(x + 1, y) || p != big.pixel(x, y + 1) || p != big.pixel(x + 1, y + 1);
+      ++blocks;
+    }
+  return double(fine) / blocks;
+}
+
+}  // namespace
+
+TEST(PicturesTest, ToolbarPicturesAreDrawnAnewAtTwiceTheScale) {
+  struct Case {
+    const char* name;
+    std::initializer_list<Probe> probes;  // in the 48 x 48 pixels of the 2x picture
+  };
+  const Case cases[] = {
+      {"project", {{0, 6, 5, Hue::Blue},      // the back window's title bar
+                   {0, 47, 1, Hue::Clear},
+                   {0, 4, 40, Hue::Clear},    // under the back window, left of the building
+                   {0, 20, 20, Hue::White},   // the front window's page
+                   {0, 29, 29, Hue::Yellow},  // the building's beam
+                   {0, 31, 22, Hue::Yellow},  // its roof
+                   {0, 44, 44, Hue::Yellow}}},  // its step
+      {"load", {{0, 37, 3, Hue::Blue},        // the arrow's head at the top, pointing up
+                {0, 37, 24, Hue::Blue},       // its shaft down to the disk
+                {0, 46, 18, Hue::Clear},
+                {0, 20, 36, Hue::White},      // the disk's label
+                {0, 2, 2, Hue::Clear}}},
+      {"save", {{0, 37, 3, Hue::Blue},        // the shaft from the top ...
+                {0, 37, 22, Hue::Blue},       // ... to the head, low down, pointing into the disk
+                {0, 29, 4, Hue::Clear},       // no head at the top
+                {0, 20, 36, Hue::White}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPixmap plain = ToolbarPicture(c.name), big = ToolbarPicture(c.name, 2);
+    ASSERT_FALSE(big.isNull());
+    EXPECT_EQ(big.size(), QSize(48, 48));  // twice the pixels each way
+    EXPECT_EQ(big.deviceIndependentSize().toSize(), QSize(24, 24));  // in the place of the 1x one
+    EXPECT_TRUE(big.hasAlphaChannel());
+    const QImage image = Argb(big), small = Argb(plain);
+    ExpectProbes({image}, c.probes);
+    // Drawn finer than the 1x pixels: a stretched picture repeats each pixel in a 2 x 2 block.
+    EXPECT_GT(FineBlocks(image), 0.08);
+    EXPECT_EQ(FineBlocks(small.scaled(48, 48)), 0.0);  // the measure catches a stretched one
+    // The same outline: where a 1x pixel is clear, its block is (nearly) clear, and the other way.
+    int agree = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        int alpha = 0;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) alpha += qAlpha(image.pixel(2 * x + dx, 2 * y + dy));
+        agree += (qAlpha(small.pixel(x, y)) == 0) == (alpha < 2 * 255);
+      }
+    EXPECT_GE(agree, 24 * 24 * 95 / 100);
+    // The icon holds both: a screen at 2x gets the drawing, one at 1x the picture.
+    const QIcon icon = ToolbarIcon(c.name);
+    EXPECT_EQ(Argb(icon.pixmap(QSize(24, 24), 2.0)), image);
+    EXPECT_EQ(Argb(icon.pixmap(QSize(24, 24), 1.0)), small);
+  }
+  EXPECT_TRUE(ToolbarPicture("open", 2).isNull());
+  EXPECT_TRUE(ToolbarIcon("open").isNull());
+}
+
+// The toolbar pictures for a look, each 1x one above its 2x one, both enlarged to 96 x 96
+// without smoothing: QUILLMONT_PICTURE_FOLDER names the folder (default: the system's temp
+// folder) that gets toolbar-pictures.png.
+TEST(PicturesTest, DISABLED_PictureOfTheToolbarPictures) {
+  QImage sheet(3 * 100, 200, QImage::Format_ARGB32);
+  sheet.fill(Qt::lightGray);
+  QPainter painter(&sheet);
+  int x = 0;
+  for (const char* name : {"project", "load", "save"}) {
+    painter.drawImage(x + 2, 2, Argb(ToolbarPicture(name)).scaled(96, 96));
+    QImage big = Argb(ToolbarPicture(name, 2));
+    big.setDevicePixelRatio(1);
+    painter.drawImage(x + 2, 102, big.scaled(96, 96));
+    x += 100;
+  }
+  painter.end();
+  const QByteArray env = qgetenv("QUILLMONT_PICTURE_FOLDER");
+  const QString folder = env.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(env);
+  EXPECT_TRUE(sheet.save(folder + "/toolbar-pictures.png"));
 }

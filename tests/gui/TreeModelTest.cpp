@@ -9,6 +9,9 @@
 #include "scanner/Scanner.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -326,4 +329,123 @@ TEST(TreeModel, LibraryUnitsShowGreyed)
     model.Reset([&] { scanner.BuildProject("P.dpr"); });
     model.ExpandAll();
     EXPECT_FALSE(model.index(1).data(Qt::ForegroundRole).isValid());
+}
+
+namespace {
+
+/// A Delphi program whose tree holds a library unit (SysUtils), a missing one (Gone, also
+/// repeated under Own) and units that are read, shown in a view.
+struct TNotFoundTree {
+    TTempDir dir;
+    TChangeDir cwd{dir.Path()};
+    TScanner scanner;
+    TTreeModel model{scanner.Tree};
+    TUnitTreeView view{QIcon{}};
+
+    TNotFoundTree()
+    {
+        dir.Write("P.dpr", CrLf("program P;\nuses\n  SysUtils, Gone, Own;\nbegin end.\n"));
+        dir.Write("Own.pas", CrLf("unit Own;\ninterface\nuses Gone;\nimplementation\nend.\n"));
+        scanner.PascalSyntax = true;
+        const QList<QPixmap> icons = IconPictures();
+        model.SetIcons({icons.begin(), icons.end()});
+        model.SetScanner(&scanner);
+        view.setModel(&model);
+        view.resize(300, 200);
+        view.show();
+    }
+    void Build()
+    {
+        model.Reset([&] { scanner.BuildProject("P.dpr"); });
+        model.ExpandAll();
+    }
+    QImage Shot()
+    {
+        QTest::qWait(0);
+        return view.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+    /// Pixels of the row's picture that are the missing mark's red.
+    int RedInPicture(const QImage& shot, int row) const
+    {
+        const QRect text = view.TextRect(model.index(row));
+        const QRect picture = view.ItemRect(model.index(row)).intersected(QRect(0, text.top(), text.left(), text.height()));
+        int red = 0;
+        for (int y = picture.top(); y <= picture.bottom(); ++y)
+            for (int x = picture.left(); x <= picture.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                red += qRed(p) > 180 && qGreen(p) < 60 && qBlue(p) < 60 ? 1 : 0;
+            }
+        return red;
+    }
+};
+
+} // namespace
+
+TEST(TreeModel, UnitsNotFoundShowGreyedTheLibrarysAndTheMissingOnesApart)
+{
+    TNotFoundTree t;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.view));
+    t.Build();
+    ASSERT_EQ(RowsText(t.model), "P.dpr\n\tSysUtils.pas\n\tGone.pas\n\tOwn.pas\n\t\tGone.pas\n");
+    const QImage shot = t.Shot();
+    struct Case {
+        int row;
+        bool grey, italic, crossed;
+        QString tip;
+    };
+    const Case cases[] = {
+        {0, false, false, false, {}},                                 // the project
+        {1, true, false, false, TTreeModel::LibraryUnitTip()},        // SysUtils: the library's
+        {2, true, true, true, TTreeModel::MissingUnitTip()},          // Gone: missing
+        {3, false, false, false, {}},                                 // Own: read
+        {4, true, true, true, TTreeModel::MissingUnitTip()},          // Gone again, under Own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QModelIndex index = t.model.index(c.row);
+        EXPECT_EQ(index.data(Qt::ForegroundRole).isValid(), c.grey);
+        if (c.grey)
+            EXPECT_EQ(index.data(Qt::ForegroundRole).value<QColor>(), TTreeModel::LibraryTextColor());
+        EXPECT_EQ(index.data(Qt::FontRole).isValid() && index.data(Qt::FontRole).value<QFont>().italic(), c.italic);
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), c.tip);
+        // On screen, the red cross marks the missing unit's picture only.
+        EXPECT_EQ(t.RedInPicture(shot, c.row) > 4, c.crossed);
+    }
+    // Pointing at such a node says which it is.
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        const QPoint at = t.view.TextRect(t.model.index(row)).center();
+        QHelpEvent help(QEvent::ToolTip, at, t.view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(t.view.viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), row == 1 ? TTreeModel::LibraryUnitTip() : TTreeModel::MissingUnitTip());
+    }
+    // The two kinds' pictures differ, and neither is the plain tile.
+    const QImage library = qvariant_cast<QIcon>(t.model.index(1).data(Qt::DecorationRole)).pixmap(16, 12).toImage();
+    const QImage missing = qvariant_cast<QIcon>(t.model.index(2).data(Qt::DecorationRole)).pixmap(16, 12).toImage();
+    const QImage plain = t.model.Icons()[4].pixmap(16, 12).toImage();
+    EXPECT_NE(library, missing);
+    EXPECT_NE(plain.convertToFormat(QImage::Format_ARGB32), missing.convertToFormat(QImage::Format_ARGB32));
+
+    // Once the unit's file is there, the next build reads it and it looks as any other.
+    t.dir.Write("Gone.pas", CrLf("unit Gone;\ninterface\nimplementation\nend.\n"));
+    t.Build();
+    ASSERT_EQ(RowsText(t.model), "P.dpr\n\tSysUtils.pas\n\tGone.pas\n\tOwn.pas\n\t\tGone.pas\n");
+    EXPECT_FALSE(t.model.index(2).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(t.model.index(2).data(Qt::FontRole).isValid());
+    EXPECT_EQ(t.RedInPicture(t.Shot(), 2), 0);
+}
+
+// The tree of a missing and a library unit, for a look: QUILLMONT_PICTURE_FOLDER names the folder
+// (default: the system's temp folder) that gets units-not-found.png.
+TEST(TreeModel, DISABLED_PictureOfUnitsNotFound)
+{
+    TNotFoundTree t;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.view));
+    t.Build();
+    t.view.setCurrentIndex(t.model.index(3));
+    const QByteArray env = qgetenv("QUILLMONT_PICTURE_FOLDER");
+    const QString folder = env.isEmpty() ? QString::fromStdString(std::filesystem::temp_directory_path().string())
+                                         : QString::fromLocal8Bit(env);
+    QTest::qWait(20);
+    EXPECT_TRUE(t.view.grab().save(folder + "/units-not-found.png"));
 }

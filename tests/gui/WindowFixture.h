@@ -110,11 +110,12 @@ protected:
         return out;
     }
 
-    /// The number of the picture the model gives a node, -1 for none.
+    /// The number of the picture the model gives a node, -1 for none; a unit not found has its
+    /// picture greyed or crossed, in the look of the node.
     int IconNumber(const TTreeNode* node) const
     {
         const QIcon icon = window->TreeModel->DataOf(node, Qt::DecorationRole).value<QIcon>();
-        const QList<QIcon>& icons = window->TreeModel->Icons();
+        const QList<QIcon>& icons = window->TreeModel->Icons(window->TreeModel->LookupOf(node));
         for (int n = 0; n < icons.size(); ++n)
             if (!icon.isNull() && icons[n].cacheKey() == icon.cacheKey())
                 return n;
