@@ -99,7 +99,7 @@ class Gen:
             return "{$IF %s %s defined(%s)}" % (r.choice(["V1", "0", "1", "2", "(V1 - 2)"]), r.choice(["and", "or"]), s)
         if k == 6:
             return "{$IF S1 = %s}" % r.choice(["'abc'", "'ABC'", "'xyz'"])
-        if k == 7:
+        if k == 7 and getattr(self, "mode", None) != "MACPAS":  # {$IFOPT} is illegal in MACPAS
             return "{$IFOPT %s}" % r.choice(IFOPTS)
         if k == 8:
             return "{$IFDEF %s}" % r.choice(FEATURES)
@@ -168,7 +168,7 @@ class Gen:
             k = r.randrange(9)
             name = cands.pop()
             entry = self.spell(name)
-            if in_program and r.random() < 0.3:
+            if in_program and self.mode != "TP" and r.random() < 0.3:  # TP mode has no `in`
                 ext = r.choice([".pas", ".pp"])
                 folder = r.choice(["lib", "lib", "u1", "."])
                 if r.random() < 0.6:
@@ -189,7 +189,7 @@ class Gen:
                 parts.append(self.new_inc(file_dir, lambda e=entry: " %s, " % e) + " ")
             elif k == 6:
                 parts.append("(* { *) %s, " % entry)
-            elif k == 7:
+            elif k == 7 and self.mode != "MACPAS":  # MACPAS has no {$IFEND}
                 alt = cands.pop() if cands else None
                 parts.append("{$IF %s} %s, %s{$IFEND} " % ("defined(%s)" % r.choice(self.symbols),
                              entry, ("{$ELSEIF %s} %s, " % (r.choice(["V1 > 2", "defined(D1)", "1 = 1"]), self.spell(alt))) if alt else ""))
@@ -203,6 +203,7 @@ class Gen:
         r = self.r
         out = []
         mode = r.choice(MODES)
+        self.mode = mode
         if mode:
             out.append("{$MODE %s}" % mode)
         if r.random() < 0.4:
@@ -235,7 +236,7 @@ class Gen:
     def unit_text(self, name, file_dir, allow_cond=True):
         r = self.r
         idx = self.units.index(name)
-        saved_ip = getattr(self, "cur_ip", None)
+        saved_ip, saved_mode = getattr(self, "cur_ip", None), getattr(self, "mode", None)
         later = self.units[idx + 1:]
         text = "unit %s;\n" % self.spell(name)
         text += self.header_directives(file_dir)
@@ -254,7 +255,7 @@ class Gen:
         if picked[half:]:
             text += "uses " + self.uses_list(picked[half:], file_dir, False) + ";\n"
         text += "end." + self.tail()
-        self.cur_ip = saved_ip
+        self.cur_ip, self.mode = saved_ip, saved_mode
         return text
 
     def generate(self):
@@ -376,6 +377,16 @@ def describe(kind, fpc_set, scan_set, proj):
     return lines
 
 
+def has_dot_include(proj):
+    for folder, dirs, files in os.walk(proj):
+        dirs[:] = [d for d in dirs if d not in ("out", "settings")]
+        for name in files:
+            with open(os.path.join(folder, name), errors="replace") as f:
+                if re.search(r"(\{\$|\(\*\$)(I|INCLUDE)\s+[^}*]*\.(\}|\*\))", f.read(), re.I):
+                    return True
+    return False
+
+
 def unit_key(path, kind):
     base = os.path.basename(path).lower()
     if kind == "unit":
@@ -386,9 +397,10 @@ def unit_key(path, kind):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--scan", default="build/release/cli/quillmont-scan")
+    ap.add_argument("--scan", default="build/release/cli/quillmont-scan",
+                    help="the program measured (default build/release/cli/quillmont-scan)")
     ap.add_argument("-n", type=int, default=200, help="number of projects (default 200)")
-    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--seed", type=int, default=1, help="the same seed makes the same projects")
     ap.add_argument("--work", default=None, help="work folder (default /tmp/qm-random-SEED)")
     ap.add_argument("--no-strace", action="store_true", help="compare units only")
     ap.add_argument("--interface-only", action="store_true",
@@ -446,7 +458,13 @@ def main():
         print("%s:" % os.path.relpath(proj, work))
         for d in diffs:
             print("  " + d)
-            kinds[d.split(" ", 1)[0]] = kinds.get(d.split(" ", 1)[0], 0) + 1
+        if any("implementation uses" in d for d in diffs):
+            kind = "a unit fpc loaded first from an implementation uses clause"
+        elif has_dot_include(proj):
+            kind = "an include file named with a final dot ({$I name.})"
+        else:
+            kind = "other"
+        kinds[kind] = kinds.get(kind, 0) + 1
 
     print()
     print("seed %d: %d projects, %d dropped, %d compared" % (args.seed, args.n, args.n - compared, compared))
@@ -455,6 +473,8 @@ def main():
     if compared:
         print("agree: %d of %d (%.1f%%)%s" % (agree, compared, 100.0 * agree / compared,
               "" if use_strace else " (units only: no strace)"))
+    for kind, count in sorted(kinds.items()):
+        print("  disagree %d: %s" % (count, kind))
     print("disagreeing projects kept in %s" % work)
     return 0 if agree == compared else 1
 
