@@ -1,5 +1,6 @@
 #include "fmMain.h"
 
+#include "BuildBar.h"
 #include "FindBar.h"
 #include "LinesModel.h"
 #include "Pictures.h"
@@ -9,6 +10,7 @@
 
 #include "about/fmAbout.h"
 #include "analysis/AnalysisText.h"
+#include "analysis/BuildSummary.h"
 #include "analysis/GraphExport.h"
 #include "analysis/TreeFind.h"
 #include "core/Errors.h"
@@ -200,6 +202,13 @@ void TFrmMain::BuildLayout()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // Shown from the first build on: until then the window keeps its table's layout.
+    BuildBar = new TBuildBar;
+    BuildBar->hide();
+    column->addWidget(BuildBar);
+    PnlOutOfDate = new TOutOfDateBar;
+    column->addWidget(PnlOutOfDate);
+
     Splitter1 = new QSplitter(Qt::Horizontal);
     Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(3);
@@ -273,6 +282,11 @@ void TFrmMain::BuildLayout()
         Panels[i]->setFixedWidth(widths[i]);
         StatusBar1->addWidget(Panels[i]);
     }
+    PnlBuildSummary = new TElidedLabel;
+    PnlBuildSummary->setObjectName("PnlBuildSummary");
+    PnlBuildSummary->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PnlBuildSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addWidget(PnlBuildSummary, 1);
     setStatusBar(StatusBar1);
 
     // The list editor's panel, over the tree; its place is given in the window's client area,
@@ -341,6 +355,8 @@ void TFrmMain::BindControls()
     Bind(UnresolvedUnits1, &QAction::triggered, &TFrmMain::UnresolvedUnits1Click);
     Bind(ExportGraph1, &QAction::triggered, &TFrmMain::ExportGraph1Click);
     Bind(Find1, &QAction::triggered, &TFrmMain::FindOpen);
+    Bind(BuildBar, &TBuildBar::Changed, &TFrmMain::BuildSettingsChanged);
+    Bind(PnlOutOfDate->BtnBuild, &QPushButton::clicked, &TFrmMain::BtnBuildClick);
 
     // The find keys are shortcuts of the window, not of menu items.
     auto shortcut = [this](const char* name, const QKeySequence& keys, THandler handler) {
@@ -433,15 +449,61 @@ void TFrmMain::BuildTree(const std::function<void()>& change)
 
 void TFrmMain::Build(const std::string& name, bool opening)
 {
+    // Another project's build mode would be no mode of this one.
+    const std::string mode = Scanner.ProjectOptions.BuildMode;
+    if (opening && name != Scanner.ProjectFileName)
+        Scanner.ProjectOptions.BuildMode.clear();
     // A project file is read before the view is reset: an invalid one changes nothing.
-    TProjectSettings project = Scanner.ReadProject(name);
+    TProjectSettings project;
+    TBuildChoices choices;
+    try {
+        project = Scanner.ReadProject(name);
+        choices = ReadBuildChoices(name);
+    } catch (...) {
+        Scanner.ProjectOptions.BuildMode = mode;
+        throw;
+    }
     // A project file opened is read as its build tool reads it, conditions and includes
     // counted; the user may switch back before the next build.
     if (opening && IsProjectFile(name)) {
         Scanner.PascalSyntax = true;
         PascalSyntax1->setChecked(true);
     }
+    Panels[0]->setText("Info"); // what the last build said is no longer true
+    // The tree is rebuilt however the build ends, so the account of it follows also an error.
+    TCurrentFileView settings{[this, &choices] { ShowBuildSettings(choices); }};
     BuildTree([&] { Scanner.BuildProject(name, std::move(project)); });
+}
+
+void TFrmMain::ShowBuildSettings(const TBuildChoices& choices)
+{
+    PnlOutOfDate->hide();
+    const QString summary = Shown(BuildStatusText(Scanner));
+    PnlBuildSummary->setText(summary);
+    PnlBuildSummary->setToolTip(summary);
+    TBuildBar::TShown shown;
+    shown.Choices = choices;
+    shown.Target = Scanner.Target;
+    shown.DefaultTarget =
+        !Scanner.Project.Target.empty() ? Scanner.Project.Target : DefaultTarget(Scanner.ProjectFileName);
+    shown.BuildMode = Scanner.ProjectOptions.BuildMode;
+    shown.Config = Scanner.ProjectOptions.Config;
+    shown.Platform = Scanner.ProjectOptions.Platform;
+    shown.Defines = DefinesSummary(Scanner);
+    shown.DefinesList = DefinesList(Scanner);
+    BuildBar->Show(shown);
+    BuildBar->show();
+}
+
+void TFrmMain::BuildSettingsChanged()
+{
+    Scanner.Target = BuildBar->Target();
+    Scanner.ProjectOptions.BuildMode = BuildBar->BuildMode();
+    if (const std::string config = BuildBar->Config(); !config.empty())
+        Scanner.ProjectOptions.Config = config;
+    if (const std::string platform = BuildBar->Platform(); !platform.empty())
+        Scanner.ProjectOptions.Platform = platform;
+    BtnBuildClick();
 }
 
 void TFrmMain::ShowCurrentFile()
@@ -557,6 +619,10 @@ void TFrmMain::LoadOverview(const std::string& name)
         Scanner.RootNode = Scanner.CurrentNode = nullptr; // loaded nodes are no project's nodes
         ReadOverviewText(Scanner.Tree, bytes);
     });
+    // The tree is no build's: neither the account of the last build nor its options fit it.
+    PnlBuildSummary->clear();
+    PnlBuildSummary->setToolTip(QString());
+    PnlOutOfDate->hide();
 }
 
 void TFrmMain::OpenFile(const QString& name)
@@ -622,12 +688,14 @@ void TFrmMain::HideSystemUnits1Click()
 {
     Scanner.HideSystemUnits = !Scanner.HideSystemUnits;
     HideSystemUnits1->setChecked(Scanner.HideSystemUnits);
+    PnlOutOfDate->setVisible(!Scanner.ProjectFileName.empty());
 }
 
 void TFrmMain::PascalSyntax1Click()
 {
     Scanner.PascalSyntax = !Scanner.PascalSyntax;
     PascalSyntax1->setChecked(Scanner.PascalSyntax);
+    PnlOutOfDate->setVisible(!Scanner.ProjectFileName.empty());
 }
 
 void TFrmMain::Legand1Click()

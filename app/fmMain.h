@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "GradForm.h"
 #include "lists/ListEditor.h"
+#include "projects/BuildChoices.h"
 #include "scanner/Scanner.h"
 
 #include <QPalette>
@@ -22,8 +23,11 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class TBuildBar;
+class TElidedLabel;
 class TFindBar;
 class TLinesModel;
+class TOutOfDateBar;
 class TResultsList;
 class TTreeModel;
 class TUnitTreeView;
@@ -64,6 +68,12 @@ public:
     /// The legend's pictures of a library unit and of a missing one.
     QLabel *ImgLegandLibrary, *ImgLegandMissing;
     QStatusBar* StatusBar1;
+    /// The build settings above the tree, from the first build on; picking another entry rebuilds.
+    TBuildBar* BuildBar;
+    /// "Options changed: Build to apply" above the tree, from a toggled option to the next build.
+    TOutOfDateBar* PnlOutOfDate;
+    /// The status line's account of the last build (BuildStatusText).
+    TElidedLabel* PnlBuildSummary;
     /// The status bar's panels: 0 "Info" (the locator's messages), 1 "ID" (Show Details).
     std::array<QLabel*, 2> Panels;
     QFrame* PnlEditlines;
@@ -122,6 +132,7 @@ public:
     void FindNextClick();
     void FindPreviousClick();
     void FindClose();
+    void BuildSettingsChanged();
 
     /// Opens a file named outside the dialogs (on the command line, or dropped on the window) as
     /// Open would a project and Load an overview file (*.lst); its folder becomes the current
@@ -155,6 +166,8 @@ private:
     /// Builds the project `name` as one reset of the tree's view. `opening`: the user has just
     /// chosen it, and a project file switches the Pascal syntax on.
     void Build(const std::string& name, bool opening = false);
+    /// Shows the settings and the account of the last build, and the tree as up to date.
+    void ShowBuildSettings(const TBuildChoices& choices);
     /// Runs a whole build as one reset of the tree's view.
     void BuildTree(const std::function<void()>& change);
     /// Shows the current-file lines with the selection on the line the scan read last.

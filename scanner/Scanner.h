@@ -53,6 +53,9 @@ public:
     /// The target whose predefined symbols a build starts from; empty for the project's
     /// default (DefaultTarget of its file name).
     std::string Target;
+    /// The target the last build started from: Target, else its project file's, else the
+    /// default of its file name; empty before the first build.
+    const std::string& BuildTarget() const { return libraryTarget_; }
     /// The build's defines: the target's symbols, then DefineSettings. Set by BuildProject;
     /// every file read starts from them.
     TDefines Defines;
