@@ -694,18 +694,26 @@ bool TScanner::FindIncludeFile(std::string_view name, const std::string& include
     const std::size_t slash = wanted.rfind('/');
     const bool bare = wanted.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos;
     std::string_view forms[] = {"", ".inc", ".pp", ".pas"};
-    const std::size_t formCount = bare ? 4 : 1;
+    std::size_t formCount = bare ? 4 : 1;
+    std::string stem = wanted;
+    // `name.` has the extension "." (no other is tried): as written, then without the dot.
+    if (wanted.back() == '.' && wanted.size() > 1 && wanted[wanted.size() - 2] != '.' && wanted[wanted.size() - 2] != '/') {
+        stem.pop_back();
+        forms[1] = "";
+        forms[0] = ".";
+        formCount = 2;
+    }
     std::string file;
     if (wanted.front() == '/') {
         for (std::size_t f = 0; !found && f < formCount; ++f)
-            found = Locator.FindFile(file.assign(wanted).append(forms[f]));
+            found = Locator.FindFile(file.assign(stem).append(forms[f]));
     } else {
         const std::size_t cut = WithSlashes(includer).rfind('/');
         const std::string includerFolder = cut == std::string::npos ? std::string() : includer.substr(0, cut == 0 ? 1 : cut);
         // The search folders (path.dat) come last: Delphi takes include files from them.
         const std::vector<std::string>* lists[] = {&includePaths_, &compilerIncludeFolders_, &SearchPaths};
         for (std::size_t f = 0; !found && f < formCount; ++f) {
-            file.assign(wanted).append(forms[f]);
+            file.assign(stem).append(forms[f]);
             found = includerFolder.empty() ? Locator.FindFile(file) : Locator.FindFileIn(includerFolder, file);
             if (!found)
                 found = Locator.FindFile(file);

@@ -340,7 +340,7 @@ TEST(PascalScanTest, IncludeFilesInTheCompilersOrder)
     f.scanner.BuildProject("Demo.lpr", project);
     f.scanner.AddIncludePathOfFile("incs");
     for (const char* file : {"src/a", "a.inc", "b.inc", "src/b.pp", "src/c.pp", "c.pas", "incs/d.inc", "inc1/d.inc",
-                             "projinc/e.inc", "inc1/e.inc", "inc1/g.pas", "f.inc.inc"})
+                             "projinc/e.inc", "inc1/e.inc", "inc1/g.pas", "f.inc.inc", "src/h", "h.inc"})
         f.File(file, file);
     struct Case { const char* name, *found; } cases[] = {
         {"a", "src/a"},          // as written, before any .inc
@@ -350,6 +350,8 @@ TEST(PascalScanTest, IncludeFilesInTheCompilersOrder)
         {"e", "projinc/e.inc"},  // the project's include folders before the search folders
         {"g", "inc1/g.pas"},     // the search folders last
         {"f.inc", "(none)"},     // a name with an extension is taken as written
+        {"h.", "src/h"},         // `h.` as written, then without the dot (fpc read zqx for {$I zqx.})
+        {"a.", "src/a"},
     };
     const std::string includer = (f.dir.Path() / "src" / "Sub.pas").string();
     for (const auto& c : cases) {
