@@ -1,6 +1,7 @@
 #include "fmMain.h"
 
 #include "BuildBar.h"
+#include "BusyLine.h"
 #include "FindBar.h"
 #include "LinesModel.h"
 #include "Pictures.h"
@@ -287,6 +288,8 @@ void TFrmMain::BuildLayout()
     PnlBuildSummary->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PnlBuildSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(PnlBuildSummary, 1);
+    BusyLine = new TBusyLine;
+    StatusBar1->addPermanentWidget(BusyLine);
     setStatusBar(StatusBar1);
 
     // The list editor's panel, over the tree; its place is given in the window's client area,
@@ -449,10 +452,13 @@ void TFrmMain::BuildTree(const std::function<void()>& change)
 
 void TFrmMain::Build(const std::string& name, bool opening)
 {
-    // Another project's build mode would be no mode of this one.
-    const std::string mode = Scanner.ProjectOptions.BuildMode;
-    if (opening && name != Scanner.ProjectFileName)
+    // Another project's build mode, configuration or platform would be none of this one's.
+    const TProjectOptions chosen = Scanner.ProjectOptions;
+    if (opening && name != Scanner.ProjectFileName) {
         Scanner.ProjectOptions.BuildMode.clear();
+        Scanner.ProjectOptions.Config.clear();
+        Scanner.ProjectOptions.Platform.clear();
+    }
     // A project file is read before the view is reset: an invalid one changes nothing.
     TProjectSettings project;
     TBuildChoices choices;
@@ -460,7 +466,7 @@ void TFrmMain::Build(const std::string& name, bool opening)
         project = Scanner.ReadProject(name);
         choices = ReadBuildChoices(name);
     } catch (...) {
-        Scanner.ProjectOptions.BuildMode = mode;
+        Scanner.ProjectOptions = chosen;
         throw;
     }
     // A project file opened is read as its build tool reads it, conditions and includes
@@ -487,8 +493,8 @@ void TFrmMain::ShowBuildSettings(const TBuildChoices& choices)
     shown.DefaultTarget =
         !Scanner.Project.Target.empty() ? Scanner.Project.Target : DefaultTarget(Scanner.ProjectFileName);
     shown.BuildMode = Scanner.ProjectOptions.BuildMode;
-    shown.Config = Scanner.ProjectOptions.Config;
-    shown.Platform = Scanner.ProjectOptions.Platform;
+    shown.Config = Scanner.Project.Config;
+    shown.Platform = Scanner.Project.Platform;
     shown.Defines = DefinesSummary(Scanner);
     shown.DefinesList = DefinesList(Scanner);
     BuildBar->Show(shown);
@@ -614,15 +620,30 @@ void TFrmMain::BtnLoadClick()
 
 void TFrmMain::LoadOverview(const std::string& name)
 {
-    const std::string bytes = ReadFileBytes(name); // a file that cannot be read leaves the tree as it was
-    TreeModel->Reset([&] {
-        Scanner.RootNode = Scanner.CurrentNode = nullptr; // loaded nodes are no project's nodes
-        ReadOverviewText(Scanner.Tree, bytes);
+    // Read aside, into a tree of its own: a file that cannot be read, or a load cancelled,
+    // leaves the tree as it was; a bad level shows the nodes before it, then the error.
+    TUnitTree loaded;
+    bool whole = false;
+    std::exception_ptr error;
+    BusyLine->Run("Loading " + QFileInfo(Shown(name)).fileName(), [&](const TBusyLine::TProgress& progress) {
+        try {
+            whole = ReadOverviewFile(loaded, name, progress);
+        } catch (...) {
+            error = std::current_exception();
+        }
     });
-    // The tree is no build's: neither the account of the last build nor its options fit it.
-    PnlBuildSummary->clear();
-    PnlBuildSummary->setToolTip(QString());
-    PnlOutOfDate->hide();
+    if (whole || !loaded.Empty()) {
+        TreeModel->Reset([&] {
+            Scanner.RootNode = Scanner.CurrentNode = nullptr; // loaded nodes are no project's nodes
+            Scanner.Tree.Adopt(std::move(loaded));
+        });
+        // The tree is no build's: neither the account of the last build nor its options fit it.
+        PnlBuildSummary->clear();
+        PnlBuildSummary->setToolTip(QString());
+        PnlOutOfDate->hide();
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void TFrmMain::OpenFile(const QString& name)

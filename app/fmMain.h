@@ -23,6 +23,7 @@ class QPushButton;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
+class TBusyLine;
 class TBuildBar;
 class TElidedLabel;
 class TFindBar;
@@ -74,6 +75,8 @@ public:
     TOutOfDateBar* PnlOutOfDate;
     /// The status line's account of the last build (BuildStatusText).
     TElidedLabel* PnlBuildSummary;
+    /// Progress and Cancel of a long load, at the status line's right end while one runs.
+    TBusyLine* BusyLine;
     /// The status bar's panels: 0 "Info" (the locator's messages), 1 "ID" (Show Details).
     std::array<QLabel*, 2> Panels;
     QFrame* PnlEditlines;

@@ -173,6 +173,31 @@ bool WriteAll(int fd, std::string_view bytes)
 
 } // namespace
 
+bool ReadFilePieces(const std::string& name,
+                    const std::function<bool(std::string_view piece, std::uint64_t read, std::uint64_t size)>& piece)
+{
+    Fd f;
+    f.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode))
+        throw CannotOpenFile(name);
+    const std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::uint64_t read = 0;
+    for (;;) {
+        const ssize_t n = ::read(f.fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw CannotOpenFile(name);
+        if (n == 0)
+            return true;
+        read += static_cast<std::uint64_t>(n);
+        if (!piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)), read, size))
+            return false;
+    }
+}
+
 std::string ReadFileBytes(const std::string& name)
 {
     std::string bytes;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,13 @@ std::size_t CountLines(std::string_view text);
 std::string ReadFileBytes(const std::string& name);
 /// As ReadFileBytes, into `bytes`, whose storage is reused; on an error `bytes` is left empty.
 void ReadFileBytes(const std::string& name, std::string& bytes);
+
+/// Reads a file piece by piece, in pieces of at most 1 MB, without holding more of it: `piece`
+/// gets each piece with the bytes read so far and the file's size (0 for a file that is no
+/// regular file) and returns false to stop. Returns false when `piece` stopped it, true at the
+/// end of the file. Throws "Cannot open file NAME" when it cannot be opened or read.
+bool ReadFilePieces(const std::string& name,
+                    const std::function<bool(std::string_view piece, std::uint64_t read, std::uint64_t size)>& piece);
 
 /// Reads a file into `lines` by the rules of SplitLines. When the file cannot be opened the
 /// error "Cannot open file NAME" is raised and `lines` is left as it was.

@@ -300,28 +300,39 @@ void ReadDelphiProject(const std::string& fileName, const TProjectOptions& optio
     TSettingsBuilder b(settings);
     b.Taken("Project file: " + settings.ProjectFile);
 
+    // A configuration or platform chosen is fixed for the whole file; else the file's own
+    // default (<Config Condition="'$(Config)'==''">Release</Config>) sets it as it is read.
     TProperties props;
-    props.SetGlobal("Config", options.Config);
-    props.SetGlobal("Platform", options.Platform);
+    if (!options.Config.empty())
+        props.SetGlobal("Config", options.Config);
+    if (!options.Platform.empty())
+        props.SetGlobal("Platform", options.Platform);
     props.Set("MSBuildProjectDirectory", folder);
     props.Set("MSBuildProjectFullPath", settings.ProjectFile);
     props.Set("MSBuildProjectName", fs::path(settings.ProjectFile).stem().string());
     props.Set("MSBuildThisFileDirectory", folder + "/");
-    b.Taken("Configuration: " + options.Config);
-    b.Taken("Platform: " + options.Platform);
+    const std::size_t chosenAt = settings.Taken.size();
 
     TExpansionBudget budget;
     props.SetBudget(&budget);
     TPropertyPass pass(props, b, budget);
     pass.File(project, settings.ProjectFile, 0);
     props.SetBudget(nullptr);
+    auto chosen = [&](const char* name, const char* fallback) {
+        const std::string* value = props.Get(name);
+        return value && !TrimView(*value).empty() ? Trim(*value) : std::string(fallback);
+    };
+    settings.Config = chosen("Config", "Debug");
+    settings.Platform = chosen("Platform", "Win32");
+    settings.Taken.insert(settings.Taken.begin() + static_cast<std::ptrdiff_t>(chosenAt),
+                          {"Configuration: " + settings.Config, "Platform: " + settings.Platform});
 
     const std::string* main = props.Get("MainSource");
     if (!main || TrimView(*main).empty())
         throw TQmError(InvalidProjectFile(fileName, "no MainSource"));
     settings.MainSource = AbsoluteIn(folder, Trim(*main));
     b.Taken("Main source: " + settings.MainSource);
-    settings.Target = UpperCase(options.Platform) == "WIN64" ? "delphi-win64" : "delphi-win32";
+    settings.Target = UpperCase(settings.Platform) == "WIN64" ? "delphi-win64" : "delphi-win32";
 
     auto list = [&](const char* name) { return props.Get(name) ? SplitList(*props.Get(name), ';') : std::vector<std::string>{}; };
     auto folders = [&](const char* name, bool unit) {

@@ -39,6 +39,8 @@ struct TProjectSettings {
     /// The syntax mode the build tool passes to the compiler (Lazarus's -M: "objfpc" unless the
     /// project says otherwise); empty for the compiler's own default.
     std::string SyntaxMode;
+    /// The Delphi configuration and platform the file was read for (empty for other files).
+    std::string Config, Platform;
     /// The compiler target the project builds for ("fpc-linux-x86_64", "delphi-win32", ...).
     std::string Target;
     /// What was taken from the project file, one line each ("Unit folder: /src/lib").
@@ -51,9 +53,10 @@ struct TProjectSettings {
 struct TProjectOptions {
     /// A Lazarus build mode by name (any letter case); empty for the project's default mode.
     std::string BuildMode;
-    /// The Delphi configuration and platform.
-    std::string Config = "Debug";
-    std::string Platform = "Win32";
+    /// The Delphi configuration and platform; empty for the project's own default (its
+    /// `<Config Condition="'$(Config)'==''">`), else Debug and Win32.
+    std::string Config;
+    std::string Platform;
     /// The Lazarus folder (holding lcl/); empty to look under /usr/lib/lazarus and
     /// /usr/share/lazarus.
     std::string LazarusDir;

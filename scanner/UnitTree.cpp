@@ -122,6 +122,16 @@ TUnitTree& TUnitTree::operator=(TUnitTree&& other) noexcept
     return *this;
 }
 
+void TUnitTree::Adopt(TUnitTree&& other)
+{
+    ITreeListener* const listener = listener_;
+    const bool indexUnits = indexUnits_;
+    *this = std::move(other);
+    listener_ = listener;
+    indexUnits_ = false;
+    IndexUnitNames(indexUnits);
+}
+
 unit_tree_detail::TTextPool::value_type* TUnitTree::Added(std::string_view text, std::uint64_t hash)
 {
     auto it = texts_.Add(std::string(text), unit_tree_detail::TTextCount{}, hash);

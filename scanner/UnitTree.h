@@ -145,6 +145,9 @@ public:
     void SetText(TTreeNode* node, TTextEntry* text);
     /// Deletes every node.
     void Clear();
+    /// Takes the nodes and texts of `other` in place of this tree's own (as a move would),
+    /// keeping this tree's listener and whether it indexes unit names.
+    void Adopt(TUnitTree&& other);
     /// Changes whenever the tree is cleared or replaced: entries taken before are then gone.
     std::uint64_t Generation() const { return generation_; }
 

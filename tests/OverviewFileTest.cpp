@@ -3,20 +3,45 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts what it hands out (GCC ships no header declaring it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 using namespace std::string_literals;
 
 namespace {
-std::string Load(const std::string& bytes, std::string* error = nullptr)
+/// The tree of the overview `bytes`, read whole or, with `piece`, fed in pieces of that many
+/// bytes (a CR LF or an indent may then be cut between two pieces).
+std::string Load(const std::string& bytes, std::string* error = nullptr, std::size_t piece = 0)
 {
     TUnitTree tree;
     try {
-        ReadOverviewText(tree, bytes);
+        if (piece == 0) {
+            ReadOverviewText(tree, bytes);
+        } else {
+            TOverviewReader reader(tree);
+            for (std::size_t at = 0; at < bytes.size(); at += piece)
+                reader.Feed(std::string_view(bytes).substr(at, piece));
+            reader.Finish();
+        }
     } catch (const TQmError& e) {
         if (error)
             *error = e.what();
     }
     return TreeText(tree, false);
+}
+
+/// The bytes the heap holds now.
+std::size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
 }
 } // namespace
 
@@ -52,10 +77,12 @@ TEST(OverviewFileTest, ReadsByTheIndentAndAttachmentRules)
         {"empty file", "", "", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string error;
-        EXPECT_EQ(Load(c.bytes, &error), c.tree);
-        EXPECT_EQ(error, c.error);
+        for (std::size_t piece = 0; piece <= c.bytes.size(); ++piece) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            std::string error;
+            EXPECT_EQ(Load(c.bytes, &error, piece), c.tree);
+            EXPECT_EQ(error, c.error);
+        }
     }
 }
 
@@ -102,4 +129,56 @@ TEST(OverviewFileTest, FileErrorsNameTheFileAndKeepTheTree)
     } catch (const TQmError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file " + (dir / "no/folder.lst"));
     }
+}
+
+TEST(OverviewFileTest, ADeepOverviewLoadsInMemoryOfItsNodesNotOfItsIndents)
+{
+    // 6,000 levels make 18 MB of tabs for 6,000 nodes.
+    TTempDir dir;
+    const int levels = 6000;
+    {
+        std::ofstream out(dir / "deep.lst", std::ios::binary);
+        for (int i = 0; i < levels; ++i)
+            out << std::string(static_cast<std::size_t>(i), '\t') << "Unit" << i << ".pas\r\n";
+    }
+    TUnitTree tree;
+    const std::size_t before = HeapInUse();
+    std::size_t peak = 0;
+    std::uint64_t lastRead = 0, fileSize = 0;
+    EXPECT_TRUE(ReadOverviewFile(tree, dir / "deep.lst", [&](std::uint64_t read, std::uint64_t size) {
+        peak = std::max(peak, HeapInUse());
+        lastRead = read;
+        fileSize = size;
+        return true;
+    }));
+    EXPECT_GT(fileSize, 18'000'000u);
+    EXPECT_EQ(lastRead, fileSize);
+    EXPECT_LT(peak - before, 4'000'000u);
+    EXPECT_EQ(tree.Count(), static_cast<std::size_t>(levels));
+    std::size_t deepest = 0;
+    tree.Visit([&](const TTreeNode*, std::size_t level) { deepest = std::max(deepest, level); });
+    EXPECT_EQ(deepest, static_cast<std::size_t>(levels - 1));
+}
+
+TEST(OverviewFileTest, AStoppedLoadKeepsTheTreeABadLevelShowsTheNodesBeforeIt)
+{
+    TTempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 200'000; ++i)
+        bytes += "A\r\n\tB\r\n";
+    dir.Write("long.lst", bytes);
+    dir.Write("bad.lst", "A\r\n\tB\r\n\t\t\tC\r\n");
+    TUnitTree tree;
+    tree.AddChild(nullptr, "kept", 0);
+    int pieces = 0;
+    EXPECT_FALSE(ReadOverviewFile(tree, dir / "long.lst", [&](std::uint64_t, std::uint64_t) { return ++pieces < 2; }));
+    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(TreeText(tree, false), "kept\n");
+    try {
+        ReadOverviewFile(tree, dir / "bad.lst");
+        FAIL();
+    } catch (const TQmError& e) {
+        EXPECT_STREQ(e.what(), "Invalid level (3) for item \"C\"");
+    }
+    EXPECT_EQ(TreeText(tree, false), "A\n\tB\n");
 }

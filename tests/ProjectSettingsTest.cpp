@@ -125,6 +125,9 @@ TEST(ProjectSettings, DelphiConfigurationsPlatformsAndUnknownMacros)
          {"Unknown macro $(BDS): folder $(BDS)\\source\\vcl left out"}, "delphi-win64"},
         {"Release", "Win32", {"D/delphi/lib"}, {"RELEASE", "BASE"}, {"Data.Win", "Vcl", "System", "Winapi"},
          {"Unknown macro $(BDS): folder $(BDS)\\source\\vcl left out"}, "delphi-win32"},
+        // None chosen: the file's own default configuration and platform (Release, Win64).
+        {"", "", {"D/delphi/lib"}, {"RELEASE", "BASE"}, {"Vcl", "System", "Winapi"},
+         {"Unknown macro $(BDS): folder $(BDS)\\source\\vcl left out"}, "delphi-win64"},
         // A configuration the file does not know: only the base settings.
         {"Profile", "Win32", {"D/delphi/lib"}, {"BASE"}, {"Data.Win", "Vcl", "System", "Winapi"},
          {"Unknown macro $(BDS): folder $(BDS)\\source\\vcl left out"}, "delphi-win32"},

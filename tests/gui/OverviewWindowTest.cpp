@@ -3,8 +3,19 @@
 
 #include "overview/OverviewFile.h"
 
+#include "BusyLine.h"
+
 #include <QAction>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -223,6 +234,45 @@ TEST_F(OverviewWindowTest, APendingNodeOfALoadedTreeIsLookedForBesideTheOverview
     // Nodes read from a file carry no unit record.
     w.ShowDetails1->trigger();
     EXPECT_EQ(dialogs.Messages.back(), "No object found");
+}
+
+TEST_F(OverviewWindowTest, ALongLoadShowsProgressHoldsInputBackAndCancelKeepsTheTree)
+{
+    // A load from a pipe lasts as long as the test keeps the pipe open.
+    WriteProject();
+    TFrmMain& w = Start();
+    OpenProject();
+    const std::string shown = ViewText();
+    const std::string pipe = dir / "slow.lst";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> cancelled{false};
+    std::thread writer([&] {
+        std::ofstream out(pipe, std::ios::binary);
+        out << "A\r\n\tB\r\n" << std::flush;
+        while (!cancelled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        out << "C\r\n" << std::flush; // read after Cancel: the load stops there
+    });
+    bool seen = false, heldBack = false;
+    QTimer::singleShot(900, [&] {
+        seen = QTest::qWaitFor([&] { return w.BusyLine->isVisible(); }, 10000) &&
+               w.BusyLine->Text->text() == "Loading slow.lst";
+        // The window's commands wait: a click on Build does nothing while the load runs.
+        const int before = resets->count();
+        QTest::mouseClick(w.BtnBuild, Qt::LeftButton);
+        heldBack = resets->count() == before;
+        QTest::mouseClick(w.BusyLine->BtnCancel, Qt::LeftButton);
+        cancelled = true;
+    });
+    Watch();
+    Load("slow.lst");
+    writer.join();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(heldBack);
+    EXPECT_FALSE(w.BusyLine->isVisible());
+    EXPECT_EQ(ViewText(), shown);
+    EXPECT_EQ(resets->count(), 0);
+    EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
 }
 
 } // namespace
