@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -116,6 +117,19 @@ std::string WithSlashes(std::string_view name)
     std::replace(out.begin(), out.end(), '\\', '/');
     return out;
 }
+
+std::string AbsoluteIn(const std::string& base, std::string_view path)
+{
+    std::filesystem::path p(WithSlashes(path));
+    if (p.is_relative())
+        p = std::filesystem::path(base) / p;
+    std::string out = p.lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+std::string FolderOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 TFileLocator::TFileLocator() = default;
 TFileLocator::~TFileLocator() = default;

@@ -107,3 +107,8 @@ private:
 
 /// `name` with every backslash turned into a slash.
 std::string WithSlashes(std::string_view name);
+/// The absolute, lexically normal form of `path` (backslashes taken as slashes, no trailing
+/// slash) taken relative to `base` (absolute) when it is relative.
+std::string AbsoluteIn(const std::string& base, std::string_view path);
+/// The folder of the file `path` (absolute).
+std::string FolderOf(const std::string& path);

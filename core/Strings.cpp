@@ -179,3 +179,19 @@ bool CutUnitExtension(std::string_view& name)
         }
     return false;
 }
+
+std::vector<std::string> SplitList(std::string_view text, char separator)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string part = Trim(text.substr(start, end - start));
+        if (!part.empty())
+            out.push_back(std::move(part));
+        start = end + 1;
+    }
+    return out;
+}

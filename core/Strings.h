@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Text operations on byte strings, with the meanings the whole program relies on.
 
@@ -31,3 +32,5 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view tail);
 /// Cuts a unit file's extension (.pas, .pp or .p, any letter case) off `name`; false when it
 /// has none of them.
 bool CutUnitExtension(std::string_view& name);
+/// `text` split at `separator`, each part trimmed (as Trim does), empty parts dropped.
+std::vector<std::string> SplitList(std::string_view text, char separator);

@@ -4,8 +4,8 @@
 // import. Errors of the program's own kind are expected; anything else (a crash, a hang, a
 // sanitizer report) is a fault.
 #include "core/Errors.h"
+#include "projects/LazarusConditionals.h"
 #include "projects/ProjectSettings.h"
-#include "projects/ProjectXml.h"
 
 #include <cstdint>
 #include <fstream>

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool EndsWithNoCase(std::string_view text, std::string_view tail)
-{
-    return text.size() >= tail.size() && LowerCase(text.substr(text.size() - tail.size())) == tail;
-}
-
 void AddOnce(std::vector<std::string>& list, std::string_view name)
 {
     const std::string trimmed = Trim(name);
@@ -94,8 +89,8 @@ void ReadDelphiChoices(const pugi::xml_node& project, TBuildChoices& choices)
 TBuildChoices ReadBuildChoices(const std::string& fileName)
 {
     TBuildChoices choices;
-    const bool lazarus = EndsWithNoCase(fileName, ".lpi");
-    if (!lazarus && !EndsWithNoCase(fileName, ".dproj"))
+    const bool lazarus = EndsWithIgnoringCase(fileName, ".lpi");
+    if (!lazarus && !EndsWithIgnoringCase(fileName, ".dproj"))
         return choices;
     pugi::xml_document doc;
     LoadProjectXml(fileName, doc);

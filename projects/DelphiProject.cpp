@@ -1,194 +1,22 @@
 // Delphi project files (*.dproj, MSBuild XML) and package sources (*.dpk).
-#include "projects/ProjectXml.h"
+#include "projects/DelphiProject.h"
 
 #include "core/Errors.h"
+#include "core/FileLocator.h"
 #include "core/Strings.h"
 #include "core/TextLines.h"
 #include "pascal/PascalTokenizer.h"
+#include "projects/MacroExpansion.h"
+#include "projects/MsBuildProperties.h"
+#include "projects/ProjectXml.h"
+#include "projects/SettingsBuilder.h"
 
-#include <cctype>
-#include <cstring>
 #include <filesystem>
 #include <set>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-/// MSBuild properties: names ignore letter case; the global ones (the configuration and the
-/// platform chosen) cannot be set by the file.
-class TProperties {
-public:
-    void SetGlobal(const std::string& name, const std::string& value)
-    {
-        values_[UpperCase(name)] = value;
-        globals_.insert(UpperCase(name));
-    }
-    void Set(const std::string& name, const std::string& value)
-    {
-        if (!globals_.count(UpperCase(name)))
-            values_[UpperCase(name)] = value;
-    }
-    const std::string* Get(std::string_view name) const
-    {
-        auto it = values_.find(UpperCase(name));
-        return it == values_.end() ? nullptr : &it->second;
-    }
-    /// `text` with its $(NAME)s expanded: an undefined property is empty in a condition; in a
-    /// value it stays as written and is added to `unknown`.
-    std::string Expand(std::string_view text, std::vector<std::string>* unknown, std::string_view self = {}) const
-    {
-        return ExpandMacros(
-            text,
-            [&](std::string_view name, std::string& value) {
-                if (const std::string* v = Get(name)) {
-                    value = *v;
-                    return true;
-                }
-                // A property naming itself before it has a value adds nothing.
-                if (unknown && UpperCase(name) != UpperCase(self))
-                    return false;
-                value.clear();
-                return true;
-            },
-            unknown, budget_);
-    }
-    /// Every expansion is charged to `budget`.
-    void SetBudget(TExpansionBudget* budget) { budget_ = budget; }
-
-private:
-    std::map<std::string, std::string> values_;
-    std::set<std::string> globals_;
-    TExpansionBudget* budget_ = nullptr;
-};
-
-/// A condition of MSBuild: 'a'=='b', 'a'!='b', and, or, !, parentheses, Exists('path'),
-/// HasTrailingSlash('path'), true, false. What cannot be read counts as false.
-class TCondition {
-public:
-    TCondition(std::string_view text, const TProperties& props, const std::string& folder)
-        : t_(text), props_(props), folder_(folder)
-    {
-    }
-    bool Evaluate()
-    {
-        if (TrimView(t_).empty())
-            return true;
-        try {
-            bool v = Or(0);
-            Skip();
-            return i_ == t_.size() && v;
-        } catch (const Stop&) {
-            return false;
-        }
-    }
-
-private:
-    struct Stop {};
-    static constexpr int kMaxDepth = 100;
-
-    void Skip()
-    {
-        while (i_ < t_.size() && static_cast<unsigned char>(t_[i_]) <= ' ')
-            ++i_;
-    }
-    bool Word(const char* w)
-    {
-        Skip();
-        std::size_t n = std::strlen(w);
-        if (i_ + n <= t_.size() && UpperCase(t_.substr(i_, n)) == w &&
-            (i_ + n == t_.size() || !std::isalnum(static_cast<unsigned char>(t_[i_ + n])))) {
-            i_ += n;
-            return true;
-        }
-        return false;
-    }
-    bool Sym(const char* s)
-    {
-        Skip();
-        if (t_.compare(i_, std::strlen(s), s) == 0) {
-            i_ += std::strlen(s);
-            return true;
-        }
-        return false;
-    }
-    bool Or(int depth)
-    {
-        if (depth > kMaxDepth)
-            throw Stop{};
-        bool v = And(depth + 1);
-        while (Word("OR"))
-            v = And(depth + 1) || v;
-        return v;
-    }
-    bool And(int depth)
-    {
-        bool v = Not(depth + 1);
-        while (Word("AND"))
-            v = Not(depth + 1) && v;
-        return v;
-    }
-    bool Not(int depth)
-    {
-        if (depth > kMaxDepth)
-            throw Stop{};
-        if (Sym("!"))
-            return !Not(depth + 1);
-        if (Sym("(")) {
-            bool v = Or(depth + 1);
-            if (!Sym(")"))
-                throw Stop{};
-            return v;
-        }
-        std::string left = Operand();
-        if (Sym("=="))
-            return Same(left, Operand());
-        if (Sym("!="))
-            return !Same(left, Operand());
-        const std::string upper = UpperCase(left);
-        if (upper == "TRUE" || upper == "FALSE")
-            return upper == "TRUE";
-        throw Stop{};
-    }
-    static bool Same(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
-    std::string Operand()
-    {
-        Skip();
-        if (i_ < t_.size() && t_[i_] == '\'') {
-            std::size_t close = t_.find('\'', i_ + 1);
-            if (close == std::string_view::npos)
-                throw Stop{};
-            std::string v = props_.Expand(t_.substr(i_ + 1, close - i_ - 1), nullptr);
-            i_ = close + 1;
-            return v;
-        }
-        for (const char* fn : {"EXISTS", "HASTRAILINGSLASH"}) {
-            std::size_t save = i_;
-            if (Word(fn) && Sym("(")) {
-                std::string arg = Operand();
-                if (!Sym(")"))
-                    throw Stop{};
-                if (std::strcmp(fn, "EXISTS") == 0) {
-                    std::error_code ec;
-                    return !arg.empty() && fs::exists(AbsoluteIn(folder_, arg), ec) ? "true" : "false";
-                }
-                return !arg.empty() && (arg.back() == '\\' || arg.back() == '/') ? "true" : "false";
-            }
-            i_ = save;
-        }
-        std::size_t start = i_;
-        while (i_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[i_])) || t_[i_] == '_' || t_[i_] == '.'))
-            ++i_;
-        if (start == i_)
-            throw Stop{};
-        return std::string(t_.substr(start, i_ - start));
-    }
-
-    std::string_view t_;
-    std::size_t i_ = 0;
-    const TProperties& props_;
-    const std::string& folder_;
-};
 
 /// Imports nested deeper than this are no real project: the file is refused.
 constexpr int kMaxImportDepth = 32;
@@ -197,7 +25,7 @@ constexpr int kMaxImportDepth = 32;
 /// imports read in place of their Import elements, each file once.
 class TPropertyPass {
 public:
-    TPropertyPass(TProperties& props, TSettingsBuilder& b, TExpansionBudget& budget)
+    TPropertyPass(TMsBuildProperties& props, TSettingsBuilder& b, TExpansionBudget& budget)
         : props_(props), b_(b), budget_(budget)
     {
     }
@@ -220,7 +48,7 @@ public:
 private:
     bool Holds(const pugi::xml_node& node, const std::string& folder) const
     {
-        return TCondition(node.attribute("Condition").as_string(), props_, folder).Evaluate();
+        return TMsBuildCondition(node.attribute("Condition").as_string(), props_, folder).Evaluate();
     }
 
     void Elements(const pugi::xml_node& parent, const std::string& folder, int depth)
@@ -281,11 +109,26 @@ private:
             imported_.insert(file);
     }
 
-    TProperties& props_;
+    TMsBuildProperties& props_;
     TSettingsBuilder& b_;
     TExpansionBudget& budget_;
     std::set<std::string> imported_;
 };
+
+/// The value the file gives `name` when nothing has set it: the first
+/// <Config Condition="'$(Config)'==''">Release</Config> of its property groups; else `fallback`.
+std::string OwnDefault(const pugi::xml_node& project, const char* name, const char* fallback)
+{
+    const std::string unset = "'$(" + std::string(name) + ")'==''";
+    for (const pugi::xml_node& group : project.children("PropertyGroup"))
+        for (const pugi::xml_node& value : group.children(name)) {
+            std::string condition = value.attribute("Condition").as_string();
+            std::erase(condition, ' ');
+            if (condition == unset && !TrimView(value.text().as_string()).empty())
+                return Trim(value.text().as_string());
+        }
+    return fallback;
+}
 
 } // namespace
 
@@ -300,32 +143,25 @@ void ReadDelphiProject(const std::string& fileName, const TProjectOptions& optio
     TSettingsBuilder b(settings);
     b.Taken("Project file: " + settings.ProjectFile);
 
-    // A configuration or platform chosen is fixed for the whole file; else the file's own
-    // default (<Config Condition="'$(Config)'==''">Release</Config>) sets it as it is read.
-    TProperties props;
-    if (!options.Config.empty())
-        props.SetGlobal("Config", options.Config);
-    if (!options.Platform.empty())
-        props.SetGlobal("Platform", options.Platform);
+    // The configuration and platform are fixed for the whole file: those chosen, else the
+    // file's own defaults, else Debug and Win32.
+    settings.Config = !options.Config.empty() ? options.Config : OwnDefault(project, "Config", "Debug");
+    settings.Platform = !options.Platform.empty() ? options.Platform : OwnDefault(project, "Platform", "Win32");
+    TMsBuildProperties props;
+    props.SetGlobal("Config", settings.Config);
+    props.SetGlobal("Platform", settings.Platform);
     props.Set("MSBuildProjectDirectory", folder);
     props.Set("MSBuildProjectFullPath", settings.ProjectFile);
     props.Set("MSBuildProjectName", fs::path(settings.ProjectFile).stem().string());
     props.Set("MSBuildThisFileDirectory", folder + "/");
-    const std::size_t chosenAt = settings.Taken.size();
+    b.Taken("Configuration: " + settings.Config);
+    b.Taken("Platform: " + settings.Platform);
 
     TExpansionBudget budget;
     props.SetBudget(&budget);
     TPropertyPass pass(props, b, budget);
     pass.File(project, settings.ProjectFile, 0);
     props.SetBudget(nullptr);
-    auto chosen = [&](const char* name, const char* fallback) {
-        const std::string* value = props.Get(name);
-        return value && !TrimView(*value).empty() ? Trim(*value) : std::string(fallback);
-    };
-    settings.Config = chosen("Config", "Debug");
-    settings.Platform = chosen("Platform", "Win32");
-    settings.Taken.insert(settings.Taken.begin() + static_cast<std::ptrdiff_t>(chosenAt),
-                          {"Configuration: " + settings.Config, "Platform: " + settings.Platform});
 
     const std::string* main = props.Get("MainSource");
     if (!main || TrimView(*main).empty())

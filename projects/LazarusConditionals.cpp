@@ -1,12 +1,14 @@
 // The conditionals scripts of Lazarus compiler options: a small Pascal-like language of
 // if/then/else, begin/end and assignments to string variables.
-#include "projects/ProjectXml.h"
+#include "projects/LazarusConditionals.h"
 
 #include "core/Strings.h"
+#include "projects/MacroExpansion.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -96,7 +98,8 @@ private:
     std::size_t i_ = 0;
 };
 
-struct TValue {
+/// A value of a script: undefined, a string or a number.
+struct TScriptValue {
     enum { Undef, Str, Num } Kind = Undef;
     std::string S;
     long long N = 0;
@@ -107,8 +110,8 @@ struct TValue {
             return N != 0;
         return Kind == Str && UpperCase(S) == "TRUE";
     }
-    static TValue Number(long long n) { TValue v; v.Kind = Num; v.N = n; return v; }
-    static TValue String(std::string s) { TValue v; v.Kind = Str; v.S = std::move(s); return v; }
+    static TScriptValue Number(long long n) { TScriptValue v; v.Kind = Num; v.N = n; return v; }
+    static TScriptValue String(std::string s) { TScriptValue v; v.Kind = Str; v.S = std::move(s); return v; }
 };
 
 /// Thrown when the script cannot be read further.
@@ -122,7 +125,7 @@ public:
         for (const auto& [name, value] : macros) {
             char* end = nullptr;
             long long n = std::strtoll(value.c_str(), &end, 10);
-            vars_[name].Value = !value.empty() && *end == 0 ? TValue::Number(n) : TValue::String(value);
+            vars_[name].Value = !value.empty() && *end == 0 ? TScriptValue::Number(n) : TScriptValue::String(value);
         }
         Advance();
     }
@@ -137,8 +140,8 @@ public:
     {
         std::map<std::string, std::string> out;
         for (const auto& name : assigned_) {
-            TValue& value = vars_.at(name).Value;
-            out[name] = value.Kind == TValue::Str ? std::move(value.S) : value.AsString();
+            TScriptValue& value = vars_.at(name).Value;
+            out[name] = value.Kind == TScriptValue::Str ? std::move(value.S) : value.AsString();
         }
         return out;
     }
@@ -186,11 +189,11 @@ private:
             Expect(IsSym(":=") || IsSym("+="));
             bool append = IsSym("+=");
             Advance();
-            TValue value = Expression(depth + 1);
+            TScriptValue value = Expression(depth + 1);
             if (run) {
                 TVariable& v = vars_[name];
-                TValue& var = v.Value;
-                if (append && var.Kind == TValue::Num && value.Kind == TValue::Num)
+                TScriptValue& var = v.Value;
+                if (append && var.Kind == TScriptValue::Num && value.Kind == TScriptValue::Num)
                     var.N += value.N;
                 else if (append)
                     Concatenate(var, value);
@@ -208,92 +211,92 @@ private:
         }
     }
 
-    TValue Expression(int depth)
+    TScriptValue Expression(int depth)
     {
         Expect(depth < kMaxDepth);
-        TValue left = Simple(depth + 1);
+        TScriptValue left = Simple(depth + 1);
         static const char* relations[] = {"=", "<>", "<", ">", "<=", ">="};
         for (const char* r : relations)
             if (IsSym(r)) {
                 std::string op = r;
                 Advance();
-                TValue right = Simple(depth + 1);
+                TScriptValue right = Simple(depth + 1);
                 // Nothing compares with an undefined variable: = and <> are both false.
-                if (left.Kind == TValue::Undef || right.Kind == TValue::Undef)
-                    return TValue::Number(0);
+                if (left.Kind == TScriptValue::Undef || right.Kind == TScriptValue::Undef)
+                    return TScriptValue::Number(0);
                 int c;
-                if (left.Kind == TValue::Num && right.Kind == TValue::Num)
+                if (left.Kind == TScriptValue::Num && right.Kind == TScriptValue::Num)
                     c = left.N < right.N ? -1 : left.N > right.N ? 1 : 0;
                 else
                     c = left.AsString().compare(right.AsString()); // byte for byte, letter case counts
                 bool b = op == "=" ? c == 0 : op == "<>" ? c != 0 : op == "<" ? c < 0 : op == ">" ? c > 0 : op == "<=" ? c <= 0 : c >= 0;
-                return TValue::Number(b);
+                return TScriptValue::Number(b);
             }
         return left;
     }
 
-    TValue Simple(int depth)
+    TScriptValue Simple(int depth)
     {
-        TValue left = Term(depth + 1);
+        TScriptValue left = Term(depth + 1);
         for (;;) {
             if (IsSym("+")) {
                 Advance();
-                TValue right = Term(depth + 1);
-                if (left.Kind == TValue::Num && right.Kind == TValue::Num)
+                TScriptValue right = Term(depth + 1);
+                if (left.Kind == TScriptValue::Num && right.Kind == TScriptValue::Num)
                     left.N += right.N;
                 else
                     Concatenate(left, right);
             } else if (IsSym("-")) {
                 Advance();
-                TValue right = Term(depth + 1);
-                left = TValue::Number(left.N - right.N);
+                TScriptValue right = Term(depth + 1);
+                left = TScriptValue::Number(left.N - right.N);
             } else if (IsWord("OR") || IsWord("XOR")) {
                 bool isOr = IsWord("OR");
                 Advance();
-                TValue right = Term(depth + 1);
-                left = TValue::Number(isOr ? (left.AsBool() || right.AsBool()) : (left.AsBool() != right.AsBool()));
+                TScriptValue right = Term(depth + 1);
+                left = TScriptValue::Number(isOr ? (left.AsBool() || right.AsBool()) : (left.AsBool() != right.AsBool()));
             } else {
                 return left;
             }
         }
     }
 
-    TValue Term(int depth)
+    TScriptValue Term(int depth)
     {
-        TValue left = Factor(depth + 1);
+        TScriptValue left = Factor(depth + 1);
         while (IsWord("AND")) {
             Advance();
-            TValue right = Factor(depth + 1);
-            left = TValue::Number(left.AsBool() && right.AsBool());
+            TScriptValue right = Factor(depth + 1);
+            left = TScriptValue::Number(left.AsBool() && right.AsBool());
         }
         return left;
     }
 
-    TValue Factor(int depth)
+    TScriptValue Factor(int depth)
     {
         Expect(depth < kMaxDepth);
         if (IsWord("NOT")) {
             Advance();
-            return TValue::Number(!Factor(depth + 1).AsBool());
+            return TScriptValue::Number(!Factor(depth + 1).AsBool());
         }
         if (IsSym("-")) {
             Advance();
-            return TValue::Number(-Factor(depth + 1).N);
+            return TScriptValue::Number(-Factor(depth + 1).N);
         }
         if (IsSym("(")) {
             Advance();
-            TValue v = Expression(depth + 1);
+            TScriptValue v = Expression(depth + 1);
             Expect(IsSym(")"));
             Advance();
             return v;
         }
         if (tok_.Kind == TTok::Str) {
-            TValue v = TValue::String(std::move(tok_.Text));
+            TScriptValue v = TScriptValue::String(std::move(tok_.Text));
             Advance();
             return v;
         }
         if (tok_.Kind == TTok::Num) {
-            TValue v = TValue::Number(tok_.Num);
+            TScriptValue v = TScriptValue::Number(tok_.Num);
             Advance();
             return v;
         }
@@ -301,11 +304,11 @@ private:
         std::string name = tok_.Text;
         Advance();
         if (name == "TRUE" || name == "FALSE")
-            return TValue::Number(name == "TRUE");
+            return TScriptValue::Number(name == "TRUE");
         if (!IsSym("("))
             return Variable(name);
         Advance();
-        std::vector<TValue> args;
+        std::vector<TScriptValue> args;
         std::string firstName; // defined(X) names a variable, it does not read it
         while (!IsSym(")")) {
             Expect(tok_.Kind != TTok::End);
@@ -318,8 +321,8 @@ private:
         Advance();
         if (name == "DEFINED" || name == "UNDEFINED") {
             auto it = vars_.find(firstName);
-            bool defined = it != vars_.end() && it->second.Value.Kind != TValue::Undef;
-            return TValue::Number(name == "DEFINED" ? defined : !defined);
+            bool defined = it != vars_.end() && it->second.Value.Kind != TScriptValue::Undef;
+            return TScriptValue::Number(name == "DEFINED" ? defined : !defined);
         }
         std::string arg = args.empty() ? std::string() : args[0].AsString();
         if (name == "GETIDEVALUE") {
@@ -327,37 +330,37 @@ private:
             return Variable(key == "OS" ? "TARGETOS" : key == "CPU" ? "TARGETCPU" : key);
         }
         if (name == "LOWERCASE")
-            return TValue::String(LowerCase(arg));
+            return TScriptValue::String(LowerCase(arg));
         if (name == "UPPERCASE")
-            return TValue::String(UpperCase(arg));
-        return TValue{}; // GetEnv and the rest: nothing known here
+            return TScriptValue::String(UpperCase(arg));
+        return TScriptValue{}; // GetEnv and the rest: nothing known here
     }
 
     /// A copy of the variable's value, charged to the budget: reading a long string again and
     /// again costs as much as making it.
-    TValue Variable(const std::string& name)
+    TScriptValue Variable(const std::string& name)
     {
         auto it = vars_.find(name);
         if (it == vars_.end())
-            return TValue{};
-        if (it->second.Value.Kind == TValue::Str)
+            return TScriptValue{};
+        if (it->second.Value.Kind == TScriptValue::Str)
             budget_.Charge(it->second.Value.S.size(), it->second.Value.S.size());
         return it->second.Value;
     }
 
     /// `left` + `right` as strings, appended in place to `left`.
-    void Concatenate(TValue& left, const TValue& right)
+    void Concatenate(TScriptValue& left, const TScriptValue& right)
     {
-        if (left.Kind != TValue::Str)
-            left = TValue::String(left.AsString());
-        const std::string tail = right.Kind == TValue::Str ? std::string() : right.AsString();
-        const std::string& add = right.Kind == TValue::Str ? right.S : tail;
+        if (left.Kind != TScriptValue::Str)
+            left = TScriptValue::String(left.AsString());
+        const std::string tail = right.Kind == TScriptValue::Str ? std::string() : right.AsString();
+        const std::string& add = right.Kind == TScriptValue::Str ? right.S : tail;
         budget_.Charge(left.S.size() + add.size(), add.size());
         left.S += add;
     }
 
     struct TVariable {
-        TValue Value;
+        TScriptValue Value;
         /// Set by the script (not only given as a macro): its value is returned.
         bool Assigned = false;
     };

@@ -1,14 +1,21 @@
 // Lazarus project (*.lpi) and package (*.lpk) files: XML whose settings sit in Value attributes.
-#include "projects/ProjectXml.h"
+#include "projects/LazarusProject.h"
 
 #include "core/Errors.h"
+#include "core/FileLocator.h"
 #include "core/Strings.h"
+#include "projects/CompilerOptions.h"
+#include "projects/LazarusConditionals.h"
+#include "projects/MacroExpansion.h"
+#include "projects/ProjectXml.h"
+#include "projects/SettingsBuilder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -384,7 +391,7 @@ private:
             if (type == "lfm" || type == "lrs" || type == "include" || type == "issues" || type == "text" || type == "binary")
                 continue;
             // A unit is named by its file: a UnitName that is not the file's name is not taken.
-            const std::string stem = fs::path(Slashed(file)).stem().string();
+            const std::string stem = fs::path(WithSlashes(file)).stem().string();
             std::string unit = ValueOf(item.child("UnitName"));
             if (LowerCase(unit) != LowerCase(stem))
                 unit = stem;

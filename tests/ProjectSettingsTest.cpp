@@ -1,7 +1,8 @@
 // Project files read into settings: folders, defines and scopes compared as lists, and the
 // trees the scanner builds from them.
 #include "projects/ProjectSettings.h"
-#include "projects/ProjectXml.h"
+#include "projects/LazarusConditionals.h"
+#include "projects/MacroExpansion.h"
 
 #include "core/Errors.h"
 #include "lists/SettingsLists.h"
