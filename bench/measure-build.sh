@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times quillmont-scan on generated projects against the baseline of reading every .pas and
-# .dpr file of the project once with cat, and reports the scan's peak memory per node; with the
+# Times quillmont-scan on generated projects against the floor of reading every .pas and .dpr
+# file of the project once (bench/PlainRead: open, read into one reused buffer, close), with
+# `cat` of the same files beside it, and reports the scan's peak memory per node; with the
 # window's tests built in the same tree, also the window's time to open and expand the project.
 #
 # usage: bench/measure-build.sh [RELEASE_DIR [UNITS...]]
@@ -11,9 +12,10 @@
 #   env FOLDERS    folders per project (default 20)
 #   env RUNS       timed pairs per project (default 5)
 #   env SCAN_ARGS  further options for quillmont-scan (another scan mode, for instance)
-# Each timed pair runs `quillmont-scan -o /dev/null Project.dpr`, then `xargs cat` of the same
-# files to /dev/null, one right after the other, after one untimed pair that warms the page
-# cache; the figures are the medians of the pairs. The first and the last size are then also
+# Each timed round runs `quillmont-scan -o /dev/null Project.dpr`, then PlainRead of the same
+# files, then `xargs cat` of them to /dev/null, one right after the other, after one untimed
+# round that warms the page cache; the figures are the medians of the rounds (on machines where
+# `cat` maps and unmaps a buffer for each file it is far slower than the plain reader). The first and the last size are then also
 # compared in rounds of one scan of each, back to back. Projects are generated once into
 # /tmp/quillmont-bench-SHAPE-UNITS-FOLDERS and reused.
 # When RELEASE_DIR holds tests/quillmont_gui_tests (a Release tree built with the tests), the
@@ -33,6 +35,8 @@ runs=${RUNS:-5}
 read -r -a scan_args <<< "${SCAN_ARGS:-}"
 gen=$build/bench/GenerateProject
 scan=$build/cli/quillmont-scan
+plain=$build/bench/PlainRead
+[ -x "$plain" ] || { echo "missing $plain: build the release tree first (make build)" >&2; exit 1; }
 [ -x "$gen" ] || { echo "missing $gen: build the release tree first (make build)" >&2; exit 1; }
 [ -x "$scan" ] || { echo "missing $scan: build the release tree first (make build)" >&2; exit 1; }
 
@@ -71,22 +75,27 @@ for shape in "${shapes[@]}"; do
         nodes=$(cd "$dir" && { "$scan" "${scan_args[@]}" Project.dpr 2> "$dir.err" || true; } | wc -l)
         [ "$nodes" -gt 0 ] || { echo "quillmont-scan wrote no overview for $dir" >&2; exit 1; }
 
-        scans=() cats=() ratios=() scan_cpus=() cat_cpus=()
+        scans=() plains=() cats=() ratios=() plain_ratios=() scan_cpus=() cat_cpus=()
         for ((i = 0; i <= runs; ++i)); do
             t0=$(now_ns)
             (cd "$dir" && /usr/bin/time -o "$cpu_file" -f '%U %S' "$scan" "${scan_args[@]}" -o /dev/null Project.dpr 2> /dev/null) || true
             t1=$(now_ns)
             sc=$(cpu_us)
+            "$plain" "$dir.files" > /dev/null
+            tp=$(now_ns)
             /usr/bin/time -o "$cpu_file" -f '%U %S' xargs -0 -a "$dir.files" cat > /dev/null
             t2=$(now_ns)
             cc=$(cpu_us)
-            [ "$i" -gt 0 ] || continue # the warm-up pair
-            s=$(( (t1 - t0) / 1000 )) c=$(( (t2 - t1) / 1000 ))
-            scans+=("$s") cats+=("$c") ratios+=("$(awk -v s="$s" -v c="$c" 'BEGIN { printf "%.3f", s / c }')")
+            [ "$i" -gt 0 ] || continue # the warm-up round
+            s=$(( (t1 - t0) / 1000 )) p=$(( (tp - t1) / 1000 )) c=$(( (t2 - tp) / 1000 ))
+            scans+=("$s") plains+=("$p") cats+=("$c")
+            ratios+=("$(awk -v s="$s" -v c="$c" 'BEGIN { printf "%.3f", s / c }')")
+            plain_ratios+=("$(awk -v s="$s" -v p="$p" 'BEGIN { printf "%.3f", s / p }')")
             scan_cpus+=("$sc") cat_cpus+=("$cc")
         done
         s_ms=$(awk -v v="$(median "${scans[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
         c_ms=$(awk -v v="$(median "${cats[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
+        p_ms=$(awk -v v="$(median "${plains[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
         # Processor time (user + system) tells more than wall time on a loaded machine, though
         # cat's own is only a part of it (xargs is not counted).
         s_cpu=$(awk -v v="$(median "${scan_cpus[@]}")" 'BEGIN { printf "%.0f", v / 1000 }')
@@ -97,8 +106,8 @@ for shape in "${shapes[@]}"; do
         files=$(tr -cd '\0' < "$dir.files" | wc -c)
         size_mb=$(du -c --apparent-size --block-size=1M --files0-from="$dir.files" | tail -1 | cut -f1)
         disk_mb=$(du -s --block-size=1M "$dir/" | cut -f1)
-        report+=("$(printf '%-8s %6s %6s %9s %8s %7s %7s %8s %8s %8s %8s %8s %10s %8s' "$shape" "$n" "$files" \
-            "$size_mb/$disk_mb" "$nodes" "$c_ms" "$s_ms" \
+        report+=("$(printf '%-8s %6s %6s %9s %8s %7s %7s %8s %7s %8s %8s %8s %8s %8s %10s %8s' "$shape" "$n" "$files" \
+            "$size_mb/$disk_mb" "$nodes" "$p_ms" "$s_ms" "$(median "${plain_ratios[@]}")" "$c_ms" \
             "$(awk -v s="$s_ms" -v c="$c_ms" 'BEGIN { printf "%.2f", s / c }')" "$(median "${ratios[@]}")" \
             "$c_cpu" "$s_cpu" "$(awk -v s="$s_cpu" -v c="$c_cpu" 'BEGIN { printf "%.2f", (c > 0 ? s / c : 0) }')" \
             "$(awk -v k="$rss_kb" 'BEGIN { printf "%.1f", k / 1024 }')" \
@@ -108,9 +117,10 @@ for shape in "${shapes[@]}"; do
 done
 
 echo
-echo "median of $runs pairs (scan, then cat), ${SCAN_ARGS:-line mode}; load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-8s %6s %6s %9s %8s %7s %7s %8s %8s %8s %8s %8s %10s %8s\n' shape units files "MB ap/du" nodes \
-    "cat ms" "scan ms" scan/cat "pair med" "cat cpu" "scan cpu" "cpu x" "peak MB" "B/node"
+echo "median of $runs rounds (scan, plain reader, cat), ${SCAN_ARGS:-line mode}; load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "scan/plain is the median of the rounds' ratios; scan/cat the ratio of the medians, 'cat med' the rounds' median"
+printf '%-8s %6s %6s %9s %8s %7s %7s %8s %7s %8s %8s %8s %8s %8s %10s %8s\n' shape units files "MB ap/du" nodes \
+    "read ms" "scan ms" scan/read "cat ms" scan/cat "cat med" "cat cpu" "scan cpu" "cpu x" "peak MB" "B/node"
 printf '%s\n' "${report[@]}"
 first=${sizes[0]} last=${sizes[${#sizes[@]}-1]}
 if [ "$first" != "$last" ]; then

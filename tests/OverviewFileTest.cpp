@@ -164,8 +164,8 @@ TEST(OverviewFileTest, AStoppedLoadKeepsTheTreeABadLevelShowsTheNodesBeforeIt)
 {
     TTempDir dir;
     std::string bytes;
-    for (int i = 0; i < 200'000; ++i)
-        bytes += "A\r\n\tB\r\n";
+    for (int i = 0; i < 3000; ++i) // more than one piece of 1 MB
+        bytes += "A\r\n\t" + std::string(500, 'B') + "\r\n";
     dir.Write("long.lst", bytes);
     dir.Write("bad.lst", "A\r\n\tB\r\n\t\t\tC\r\n");
     TUnitTree tree;

@@ -162,6 +162,17 @@ TEST_F(BuildBarTest, ADprojOffersItsConfigurationsAndPlatforms)
     EXPECT_EQ(Names(), dir / "Demo.dpr" + "\n\tFast.pas\n");
     EXPECT_EQ(Summary(), "Demo.dproj, Release, Win64, delphi-win64, Pascal syntax, 1 unit, 1 not found");
     EXPECT_TRUE(bar.LblDefines->text().startsWith("Defines: RELEASE + ")) << bar.LblDefines->text().toStdString();
+
+    // Another project opened starts from its own default configuration and platform.
+    dir.Write("Own.dproj", "<Project>\n  <PropertyGroup><MainSource>Demo.dpr</MainSource>\n"
+                           "    <Config Condition=\"'$(Config)' == ''\">Release</Config>\n"
+                           "    <Platform Condition=\"'$(Platform)'==''\">Win64</Platform></PropertyGroup>\n"
+                           "  <PropertyGroup Condition=\"'$(Config)'=='Release'\"><DCC_Define>RELEASE</DCC_Define></PropertyGroup>\n"
+                           "</Project>\n");
+    OpenProject("Own.dproj");
+    EXPECT_EQ(bar.CbConfig->currentText(), "Release");
+    EXPECT_EQ(Names(), dir / "Demo.dpr" + "\n\tFast.pas\n");
+    EXPECT_EQ(Summary(), "Own.dproj, Release, Win64, delphi-win64, Pascal syntax, 1 unit, 1 not found");
 }
 
 TEST_F(BuildBarTest, TogglingAnOptionMarksTheTreeOutOfDateUntilTheNextBuild)

@@ -255,7 +255,7 @@ TEST_F(OverviewWindowTest, ALongLoadShowsProgressHoldsInputBackAndCancelKeepsThe
     });
     bool seen = false, heldBack = false;
     QTimer::singleShot(900, [&] {
-        seen = QTest::qWaitFor([&] { return w.BusyLine->isVisible(); }, 10000) &&
+        seen = QTest::qWaitFor([&] { return w.BusyLine->isVisibleTo(&w); }, 10000) &&
                w.BusyLine->Text->text() == "Loading slow.lst";
         // The window's commands wait: a click on Build does nothing while the load runs.
         const int before = resets->count();
@@ -269,7 +269,7 @@ TEST_F(OverviewWindowTest, ALongLoadShowsProgressHoldsInputBackAndCancelKeepsThe
     writer.join();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(heldBack);
-    EXPECT_FALSE(w.BusyLine->isVisible());
+    EXPECT_FALSE(w.BusyLine->isVisibleTo(&w));
     EXPECT_EQ(ViewText(), shown);
     EXPECT_EQ(resets->count(), 0);
     EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
