@@ -12,7 +12,7 @@ namespace {
 // A symbol's value naming a further symbol is followed this many times at most.
 constexpr int MaxSubstitutions = 16;
 
-struct TValue {
+struct TExprValue {
     enum Kind : std::uint8_t { Error, Ordinal, Real, Text, Set } kind = Error;
     // Made by a comparison, defined(), true or false rather than by a number.
     bool boolType = false;
@@ -21,32 +21,32 @@ struct TValue {
     std::string text;
     std::bitset<256> set;
 
-    static TValue Fail() { return {}; }
-    static TValue OfBool(bool b)
+    static TExprValue Fail() { return {}; }
+    static TExprValue OfBool(bool b)
     {
-        TValue v;
+        TExprValue v;
         v.kind = Ordinal;
         v.boolType = true;
         v.ord = b;
         return v;
     }
-    static TValue OfInt(std::int64_t i)
+    static TExprValue OfInt(std::int64_t i)
     {
-        TValue v;
+        TExprValue v;
         v.kind = Ordinal;
         v.ord = i;
         return v;
     }
-    static TValue OfReal(double d)
+    static TExprValue OfReal(double d)
     {
-        TValue v;
+        TExprValue v;
         v.kind = Real;
         v.real = d;
         return v;
     }
-    static TValue OfText(std::string_view s)
+    static TExprValue OfText(std::string_view s)
     {
-        TValue v;
+        TExprValue v;
         v.kind = Text;
         v.text.assign(s);
         return v;
@@ -93,7 +93,7 @@ int DigitValue(char c)
 // A number as the compiler's Val reads it: an optional sign, then decimal digits, $hex, %binary,
 // &octal or 0x hex; a decimal that does not fit 64 bits, or has a fraction or an exponent, is
 // a real number.
-bool ParseNumber(std::string_view s, TValue& out)
+bool ParseNumber(std::string_view s, TExprValue& out)
 {
     bool negative = false;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
@@ -129,10 +129,10 @@ bool ParseNumber(std::string_view s, TValue& out)
     if (i == s.size() && !overflow && value <= (negative ? std::uint64_t(1) << 63 : UINT64_MAX)) {
         // $FFFFFFFFFFFFFFFF is -1: hexadecimal, binary and octal digits fill the 64 bits.
         if (value > static_cast<std::uint64_t>(INT64_MAX) && !negative && base == 10) {
-            out = TValue::OfReal(static_cast<double>(value));
+            out = TExprValue::OfReal(static_cast<double>(value));
             return true;
         }
-        out = TValue::OfInt(negative ? Signed(0 - value) : Signed(value));
+        out = TExprValue::OfInt(negative ? Signed(0 - value) : Signed(value));
         return true;
     }
     if (base != 10)
@@ -163,7 +163,7 @@ bool ParseNumber(std::string_view s, TValue& out)
         return false;
     const std::string text(s);
     const double d = std::strtod(text.c_str(), nullptr);
-    out = TValue::OfReal(negative ? -d : d);
+    out = TExprValue::OfReal(negative ? -d : d);
     return true;
 }
 
@@ -188,7 +188,7 @@ std::string_view TrimFront(std::string_view s)
 // A word of the expression: a symbol's value in its place (in capitals, followed on while a
 // macro's value names a further symbol), else the word's own name in capitals. A symbol defined
 // without a value has none to give.
-TValue Substitute(std::string_view word, const TSymbolLookup& lookup, const TConditionScope& scope)
+TExprValue Substitute(std::string_view word, const TSymbolLookup& lookup, const TConditionScope& scope)
 {
     std::string name = Upper(word);
     bool fromSymbol = false;
@@ -198,76 +198,76 @@ TValue Substitute(std::string_view word, const TSymbolLookup& lookup, const TCon
             break;
         const std::string_view text = TrimFront(*value);
         if (text.empty())
-            return TValue::Fail();
+            return TExprValue::Fail();
         const bool macro = scope.Macro && scope.Macro(name);
         name = Upper(text);
         fromSymbol = true;
         if (!macro)
             break;
     }
-    TValue v;
+    TExprValue v;
     if (ParseNumber(name, v))
         return v;
     if (fromSymbol && (name == "TRUE" || name == "FALSE"))
-        return TValue::OfBool(name == "TRUE");
-    return TValue::OfText(name);
+        return TExprValue::OfBool(name == "TRUE");
+    return TExprValue::OfText(name);
 }
 
-TValue Compare(TOp op, const TValue& a, const TValue& b)
+TExprValue Compare(TOp op, const TExprValue& a, const TExprValue& b)
 {
     int c = 0;
-    if (a.kind == TValue::Ordinal && b.kind == TValue::Ordinal)
+    if (a.kind == TExprValue::Ordinal && b.kind == TExprValue::Ordinal)
         c = a.ord < b.ord ? -1 : a.ord > b.ord ? 1 : 0;
     else if (a.IsNumber() && b.IsNumber())
         c = a.AsReal() < b.AsReal() ? -1 : a.AsReal() > b.AsReal() ? 1 : a.AsReal() == b.AsReal() ? 0 : 2;
-    else if (a.kind == TValue::Text && b.kind == TValue::Text)
+    else if (a.kind == TExprValue::Text && b.kind == TExprValue::Text)
         c = a.text < b.text ? -1 : a.text > b.text ? 1 : 0;
     else
-        return TValue::Fail();
+        return TExprValue::Fail();
     switch (op) {
-    case TOp::Equal: return TValue::OfBool(c == 0);
-    case TOp::NotEqual: return TValue::OfBool(c != 0);
-    case TOp::Less: return TValue::OfBool(c == -1);
-    case TOp::Greater: return TValue::OfBool(c == 1);
-    case TOp::LessEqual: return TValue::OfBool(c == -1 || c == 0);
-    default: return TValue::OfBool(c == 1 || c == 0);
+    case TOp::Equal: return TExprValue::OfBool(c == 0);
+    case TOp::NotEqual: return TExprValue::OfBool(c != 0);
+    case TOp::Less: return TExprValue::OfBool(c == -1);
+    case TOp::Greater: return TExprValue::OfBool(c == 1);
+    case TOp::LessEqual: return TExprValue::OfBool(c == -1 || c == 0);
+    default: return TExprValue::OfBool(c == 1 || c == 0);
     }
 }
 
-TValue Arithmetic(TOp op, const TValue& a, const TValue& b)
+TExprValue Arithmetic(TOp op, const TExprValue& a, const TExprValue& b)
 {
-    if (a.kind == TValue::Ordinal && b.kind == TValue::Ordinal) {
+    if (a.kind == TExprValue::Ordinal && b.kind == TExprValue::Ordinal) {
         const std::uint64_t x = Bits(a.ord), y = Bits(b.ord);
         switch (op) {
-        case TOp::Plus: return TValue::OfInt(Signed(x + y));
-        case TOp::Minus: return TValue::OfInt(Signed(x - y));
-        case TOp::Times: return TValue::OfInt(Signed(x * y));
-        case TOp::Divide: return b.ord == 0 ? TValue::Fail() : TValue::OfReal(a.AsReal() / b.AsReal());
+        case TOp::Plus: return TExprValue::OfInt(Signed(x + y));
+        case TOp::Minus: return TExprValue::OfInt(Signed(x - y));
+        case TOp::Times: return TExprValue::OfInt(Signed(x * y));
+        case TOp::Divide: return b.ord == 0 ? TExprValue::Fail() : TExprValue::OfReal(a.AsReal() / b.AsReal());
         case TOp::Div:
         case TOp::Mod:
             if (b.ord == 0 || (b.ord == -1 && a.ord == INT64_MIN))
-                return TValue::Fail();
-            return TValue::OfInt(op == TOp::Div ? a.ord / b.ord : a.ord % b.ord);
-        case TOp::Shl: return TValue::OfInt(Signed(x << (y & 63)));
-        default: return TValue::OfInt(Signed(x >> (y & 63)));
+                return TExprValue::Fail();
+            return TExprValue::OfInt(op == TOp::Div ? a.ord / b.ord : a.ord % b.ord);
+        case TOp::Shl: return TExprValue::OfInt(Signed(x << (y & 63)));
+        default: return TExprValue::OfInt(Signed(x >> (y & 63)));
         }
     }
     if (a.IsNumber() && b.IsNumber()) {
         const double x = a.AsReal(), y = b.AsReal();
         switch (op) {
-        case TOp::Plus: return TValue::OfReal(x + y);
-        case TOp::Minus: return TValue::OfReal(x - y);
-        case TOp::Times: return TValue::OfReal(x * y);
-        case TOp::Divide: return y == 0 ? TValue::Fail() : TValue::OfReal(x / y);
-        default: return TValue::Fail();
+        case TOp::Plus: return TExprValue::OfReal(x + y);
+        case TOp::Minus: return TExprValue::OfReal(x - y);
+        case TOp::Times: return TExprValue::OfReal(x * y);
+        case TOp::Divide: return y == 0 ? TExprValue::Fail() : TExprValue::OfReal(x / y);
+        default: return TExprValue::Fail();
         }
     }
-    if (op == TOp::Plus && a.kind == TValue::Text && b.kind == TValue::Text)
-        return TValue::OfText(a.text + b.text);
-    return TValue::Fail();
+    if (op == TOp::Plus && a.kind == TExprValue::Text && b.kind == TExprValue::Text)
+        return TExprValue::OfText(a.text + b.text);
+    return TExprValue::Fail();
 }
 
-TValue Apply(TOp op, const TValue& a, const TValue& b)
+TExprValue Apply(TOp op, const TExprValue& a, const TExprValue& b)
 {
     switch (op) {
     case TOp::And:
@@ -276,21 +276,21 @@ TValue Apply(TOp op, const TValue& a, const TValue& b)
         // A true left side of `or` and a false one of `and` decide without the right side,
         // which the compiler does not evaluate.
         if (a.IsBoolean() && op == TOp::Or && a.ord)
-            return TValue::OfBool(true);
+            return TExprValue::OfBool(true);
         if (a.IsBoolean() && op == TOp::And && !a.ord)
-            return TValue::OfBool(false);
+            return TExprValue::OfBool(false);
         if (a.IsBoolean()) {
             if (!b.IsBoolean())
-                return TValue::Fail();
-            return TValue::OfBool(op == TOp::And ? (a.ord && b.ord) : op == TOp::Or ? (a.ord || b.ord) : (a.ord != b.ord));
+                return TExprValue::Fail();
+            return TExprValue::OfBool(op == TOp::And ? (a.ord && b.ord) : op == TOp::Or ? (a.ord || b.ord) : (a.ord != b.ord));
         }
-        if (a.kind != TValue::Ordinal || b.kind != TValue::Ordinal)
-            return TValue::Fail();
-        return TValue::OfInt(op == TOp::And ? (a.ord & b.ord) : op == TOp::Or ? (a.ord | b.ord) : (a.ord ^ b.ord));
+        if (a.kind != TExprValue::Ordinal || b.kind != TExprValue::Ordinal)
+            return TExprValue::Fail();
+        return TExprValue::OfInt(op == TOp::And ? (a.ord & b.ord) : op == TOp::Or ? (a.ord | b.ord) : (a.ord ^ b.ord));
     case TOp::In:
-        if (a.kind != TValue::Ordinal || b.kind != TValue::Set)
-            return TValue::Fail();
-        return TValue::OfBool(a.ord >= 0 && a.ord < 256 && b.set.test(static_cast<std::size_t>(a.ord)));
+        if (a.kind != TExprValue::Ordinal || b.kind != TExprValue::Set)
+            return TExprValue::Fail();
+        return TExprValue::OfBool(a.ord >= 0 && a.ord < 256 && b.set.test(static_cast<std::size_t>(a.ord)));
     case TOp::Equal: case TOp::NotEqual: case TOp::Less: case TOp::Greater: case TOp::LessEqual:
     case TOp::GreaterEqual:
         return Compare(op, a, b);
@@ -430,11 +430,11 @@ bool BinaryOperator(const TExpressionLexer::Token& t, TOp& op)
 }
 
 // The value of the expression, or nothing (false) when it cannot be parsed.
-bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TConditionScope& scope, TValue& result)
+bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TConditionScope& scope, TExprValue& result)
 {
     using Lexer = TExpressionLexer;
     Lexer lexer(expression);
-    std::vector<TValue> values;
+    std::vector<TExprValue> values;
     std::vector<TOp> ops;
 
     auto reduce = [&]() -> bool {
@@ -443,18 +443,18 @@ bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TC
         if (op == TOp::Not || op == TOp::Ord) {
             if (values.empty())
                 return false;
-            TValue& v = values.back();
+            TExprValue& v = values.back();
             if (op == TOp::Ord)
-                v = v.kind == TValue::Ordinal ? TValue::OfInt(v.ord) : TValue::Fail();
+                v = v.kind == TExprValue::Ordinal ? TExprValue::OfInt(v.ord) : TExprValue::Fail();
             else if (v.IsBoolean())
-                v = TValue::OfBool(!v.ord);
+                v = TExprValue::OfBool(!v.ord);
             else
-                v = v.kind == TValue::Ordinal ? TValue::OfInt(~v.ord) : TValue::Fail();
+                v = v.kind == TExprValue::Ordinal ? TExprValue::OfInt(~v.ord) : TExprValue::Fail();
             return true;
         }
         if (values.size() < 2)
             return false;
-        TValue b = std::move(values.back());
+        TExprValue b = std::move(values.back());
         values.pop_back();
         values.back() = Apply(op, values.back(), b);
         return true;
@@ -477,7 +477,7 @@ bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TC
         if (expectOperand) {
             switch (t.kind) {
             case Lexer::Number: {
-                TValue v;
+                TExprValue v;
                 if (!ParseNumber(t.text, v))
                     return false;
                 values.push_back(std::move(v));
@@ -488,7 +488,7 @@ bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TC
                 // The compiler gives a quoted string in a condition the text of the last string
                 // its scanner read before the directive, not its own (measured with Free Pascal
                 // 3.2.2): at the top of a file the empty string, and any two are equal.
-                values.push_back(TValue::OfText({}));
+                values.push_back(TExprValue::OfText({}));
                 expectOperand = false;
                 continue;
             case Lexer::Symbol:
@@ -498,13 +498,13 @@ bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TC
                 }
                 if (t.text == "[") {
                     // A set of whole numbers and symbols, up to the closing bracket.
-                    TValue set;
-                    set.kind = TValue::Set;
+                    TExprValue set;
+                    set.kind = TExprValue::Set;
                     for (;;) {
                         const Lexer::Token e = lexer.Next();
                         if (IsSymbol(e, ']'))
                             break;
-                        TValue element;
+                        TExprValue element;
                         if (e.kind == Lexer::Number) {
                             if (!ParseNumber(e.text, element))
                                 return false;
@@ -513,8 +513,8 @@ bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TC
                         } else {
                             return false;
                         }
-                        if (element.kind != TValue::Ordinal)
-                            set.kind = TValue::Error;
+                        if (element.kind != TExprValue::Ordinal)
+                            set.kind = TExprValue::Error;
                         else if (element.ord >= 0 && element.ord < 256)
                             set.set.set(static_cast<std::size_t>(element.ord));
                         lexer.Take(',');
@@ -538,21 +538,21 @@ bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TC
                 expectOperand = false;
                 std::string_view name;
                 if (SameKeyword(w, "TRUE") || SameKeyword(w, "FALSE")) {
-                    values.push_back(TValue::OfBool(SameKeyword(w, "TRUE")));
+                    values.push_back(TExprValue::OfBool(SameKeyword(w, "TRUE")));
                 } else if (SameKeyword(w, "DEFINED")) {
                     // Without parentheses only in MACPAS mode.
                     if (!argument(scope.MacPas, name))
                         return false;
-                    values.push_back(TValue::OfBool(lookup(name) != nullptr));
+                    values.push_back(TExprValue::OfBool(lookup(name) != nullptr));
                 } else if (scope.MacPas && SameKeyword(w, "UNDEFINED")) {
                     if (!argument(true, name))
                         return false;
-                    values.push_back(TValue::OfBool(lookup(name) == nullptr));
+                    values.push_back(TExprValue::OfBool(lookup(name) == nullptr));
                 } else if (scope.MacPas && SameKeyword(w, "OPTION")) {
                     if (!argument(false, name) || name.size() != 1)
                         return false;
                     const char letter = static_cast<char>(name[0] & 0xDF);
-                    values.push_back(TValue::OfBool(letter >= 'A' && letter <= 'Z' && scope.Option && scope.Option(letter)));
+                    values.push_back(TExprValue::OfBool(letter >= 'A' && letter <= 'Z' && scope.Option && scope.Option(letter)));
                 } else if (SameKeyword(w, "DECLARED")) {
                     if (!lexer.Take('('))
                         return false;
@@ -566,12 +566,12 @@ bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TC
                             return false;
                         generic = true;
                     }
-                    values.push_back(TValue::OfBool(!generic && scope.Declared && scope.Declared(n.text) >= 0));
+                    values.push_back(TExprValue::OfBool(!generic && scope.Declared && scope.Declared(n.text) >= 0));
                 } else if (SameKeyword(w, "SIZEOF")) {
                     if (!argument(false, name))
                         return false;
                     const int size = scope.Declared ? scope.Declared(name) : -1;
-                    values.push_back(size > 0 ? TValue::OfInt(size) : TValue::Fail());
+                    values.push_back(size > 0 ? TExprValue::OfInt(size) : TExprValue::Fail());
                 } else if (lexer.Take('(')) {
                     // high(T) and functions of no meaning to the compiler: nothing this reader
                     // can know.
@@ -582,7 +582,7 @@ bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TC
                             return false;
                         depth += IsSymbol(a, '(') ? 1 : IsSymbol(a, ')') ? std::size_t(-1) : 0;
                     }
-                    values.push_back(TValue::Fail());
+                    values.push_back(TExprValue::Fail());
                 } else {
                     values.push_back(Substitute(w, lookup, scope));
                 }
@@ -630,21 +630,21 @@ bool Evaluate(std::string_view expression, const TSymbolLookup& lookup, const TC
 
 bool EvaluatePascalCondition(std::string_view expression, const TSymbolLookup& lookup, const TConditionScope& scope)
 {
-    TValue v;
+    TExprValue v;
     return Evaluate(expression, lookup, scope, v) && v.IsBoolean() && v.ord == 1;
 }
 
 std::string EvaluatePascalValue(std::string_view expression, const TSymbolLookup& lookup, const TConditionScope& scope)
 {
-    TValue v;
+    TExprValue v;
     if (!Evaluate(expression, lookup, scope, v))
         return {};
     if (v.IsBoolean())
         return v.ord ? "TRUE" : "FALSE";
     switch (v.kind) {
-    case TValue::Ordinal: return std::to_string(v.ord);
-    case TValue::Text: return v.text;
-    case TValue::Real: {
+    case TExprValue::Ordinal: return std::to_string(v.ord);
+    case TExprValue::Text: return v.text;
+    case TExprValue::Real: {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.17g", v.real);
         return buffer;
