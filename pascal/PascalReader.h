@@ -1,37 +1,10 @@
 #pragma once
-#include <cstdint>
-#include <map>
+#include "pascal/Defines.h"
+// The target presets, for the files that still take them from here.
+#include "pascal/Targets.h"
+
 #include <string>
 #include <string_view>
-#include <vector>
-
-/// Symbols of conditional compilation. Names ignore ASCII letter case; a symbol may carry a
-/// value ("FPC_FULLVERSION" = "30202"); a symbol defined without one has an empty value.
-class TDefines {
-public:
-    void Define(std::string_view name, std::string_view value = {});
-    void Undefine(std::string_view name);
-    bool IsDefined(std::string_view name) const;
-    /// The value of a defined symbol (empty when it has none), or null when it is not defined.
-    const std::string* ValueOf(std::string_view name) const;
-    /// Adds one setting line, "NAME" or "NAME=VALUE" (a line of defines.dat or a -d option);
-    /// blanks around both parts are ignored, an empty line adds nothing.
-    void AddSetting(std::string_view line);
-    /// Every symbol, upper-cased name to value, in name order.
-    const std::map<std::string, std::string>& All() const { return symbols_; }
-
-private:
-    std::map<std::string, std::string> symbols_;
-};
-
-/// Names of the targets whose predefined symbols TargetDefines knows:
-/// "fpc-linux-x86_64", "fpc-win64", "delphi-win32", "delphi-win64", "none".
-const std::vector<std::string>& TargetNames();
-/// Adds the symbols the compiler of `target` predefines. False for an unknown target.
-bool TargetDefines(std::string_view target, TDefines& into);
-/// The target a project file takes by default: "delphi-win32" for *.dpr and *.dpk (any letter
-/// case), "fpc-linux-x86_64" for any other.
-std::string DefaultTarget(std::string_view projectFile);
 
 /// What reading one file finds, told in the order it stands in the file (include files read in
 /// place).

@@ -330,3 +330,49 @@ std::string UnquotePascalString(std::string_view text)
     }
     return out;
 }
+
+std::string_view PascalSourceText(std::string_view bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\0'));
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    return bytes;
+}
+
+namespace {
+
+bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// True when the word END, then blanks perhaps, stand before the dot at `dot` of `text`.
+bool EndBefore(std::string_view text, std::size_t dot)
+{
+    if (dot == 0 || (static_cast<unsigned char>(text[dot - 1]) > ' ' && (text[dot - 1] | 0x20) != 'd'))
+        return false;
+    std::size_t n = dot;
+    while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= ' ')
+        --n;
+    return n >= 3 && SameKeyword(text.substr(n - 3, 3), "END") &&
+           (n == 3 || (!IsNameChar(text[n - 4]) && text[n - 4] != '&' && static_cast<unsigned char>(text[n - 4]) < 0x80));
+}
+
+} // namespace
+
+bool EndsWithEndDot(std::string_view text)
+{
+    std::size_t last = text.size();
+    while (last > 0 && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return last > 0 && text[last - 1] == '.' && EndBefore(text, last - 1);
+}
+
+std::string_view LeadingWord(std::string_view s, std::string_view& rest)
+{
+    std::size_t n = 0;
+    while (n < s.size() && IsNameChar(s[n]))
+        ++n;
+    rest = s.substr(n);
+    return s.substr(0, n);
+}

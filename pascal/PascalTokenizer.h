@@ -64,6 +64,18 @@ private:
 /// `text` with each '' of a string's inside made one '.
 std::string UnquotePascalString(std::string_view text);
 
+/// A file's bytes as the tokenizer reads them: up to the first NUL byte, without a UTF-8 byte
+/// order mark.
+std::string_view PascalSourceText(std::string_view bytes);
+
+/// True when `text` ends with the word END (any letter case, not part of a longer word) and a
+/// dot, blanks between and after them only: the end of a module.
+bool EndsWithEndDot(std::string_view text);
+
+/// The leading word of `s` (ASCII letters, digits, underscores), and in `rest` what follows it:
+/// how a directive's name and the names in its argument are read.
+std::string_view LeadingWord(std::string_view s, std::string_view& rest);
+
 /// True when `word` is `upper` in any ASCII letter case; `upper` holds capital letters only.
 inline bool SameKeyword(std::string_view word, std::string_view upper)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/HashTable.h"
-#include "pascal/PascalReader.h"
+#include "pascal/Defines.h"
+#include "pascal/Targets.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "core/FileLocator.h"
 #include "core/TextLines.h"
 #include "projects/ProjectSettings.h"
-#include "pascal/PascalReader.h"
+#include "pascal/Defines.h"
 #include "scanner/LibraryUnits.h"
 #include "scanner/LineBuffer.h"
 #include "scanner/UnitInfo.h"

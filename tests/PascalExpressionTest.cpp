@@ -1,5 +1,5 @@
 #include "pascal/PascalExpression.h"
-#include "pascal/PascalReader.h"
+#include "pascal/Defines.h"
 #include "pascal/PascalTokenizer.h"
 
 #include <gtest/gtest.h>

@@ -141,3 +141,29 @@ TEST(PascalTokenizerTest, AFilterPassesOverTheTokensItDoesNotTake)
                 ASSERT_EQ(Tokens(text, nested, filter), expected);
             }
 }
+
+TEST(PascalTokenizerTest, SeesWhetherTheTextEndsWithTheModulesEnd)
+{
+    struct Case { const char* text; bool ends; };
+    const Case cases[] = {
+        {"begin end.", true},  {"begin END .\r\n \n", true}, {"begin\nend\n.", true}, {"end.", true},
+        {"begin end;", false}, {"x.", false},               {"append.", false},     {"&end.", false},
+        {"begin end. x", false}, {"", false},                {".", false},           {"\xC3\xA9" "end.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(EndsWithEndDot(c.text), c.ends);
+    }
+}
+
+TEST(PascalTokenizerTest, ReadsDirectiveWordsAndSourceText)
+{
+    std::string_view rest;
+    EXPECT_EQ(LeadingWord("IFDEF Debug_1 x", rest), "IFDEF");
+    EXPECT_EQ(rest, " Debug_1 x");
+    EXPECT_EQ(LeadingWord("R+,Q-", rest), "R");
+    EXPECT_EQ(rest, "+,Q-");
+    EXPECT_EQ(LeadingWord(" x", rest), "");
+    EXPECT_EQ(PascalSourceText(std::string_view("\xEF\xBB\xBF" "unit A;\0rest", 15)), "unit A;");
+    EXPECT_EQ(PascalSourceText("no mark"), "no mark");
+}
