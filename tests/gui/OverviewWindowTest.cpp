@@ -275,4 +275,36 @@ TEST_F(OverviewWindowTest, ALongLoadShowsProgressHoldsInputBackAndCancelKeepsThe
     EXPECT_EQ(dialogs.Errors, std::vector<QString>{});
 }
 
+// Not run by default:
+//   quillmont_gui_tests --gtest_also_run_disabled_tests --gtest_filter='*LoadPicture*'
+// writes loading.png, the window while a long load runs, to the folder named by
+// QUILLMONT_PICTURE (default: the system's temp folder).
+TEST_F(OverviewWindowTest, DISABLED_LoadPicture)
+{
+    const QByteArray env = qgetenv("QUILLMONT_PICTURE");
+    const QString folder = env.isEmpty() ? QString::fromStdString(std::filesystem::temp_directory_path().string())
+                                         : QString::fromLocal8Bit(env);
+    WriteProject();
+    TFrmMain& w = Start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    OpenProject();
+    const std::string pipe = dir / "Big.lst";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> taken{false};
+    std::thread writer([&] {
+        std::ofstream out(pipe, std::ios::binary);
+        out << "A\r\n" << std::flush;
+        while (!taken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    QTimer::singleShot(1500, [&] {
+        EXPECT_TRUE(w.grab().save(folder + "/loading.png"));
+        w.BusyLine->Cancel();
+        taken = true;
+    });
+    Load("Big.lst");
+    writer.join();
+}
+
 } // namespace
