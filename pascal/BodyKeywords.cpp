@@ -1,43 +1,8 @@
 #include "pascal/BodyKeywords.h"
 
-namespace {
-
-struct TBodyKeywordName {
-    std::string_view Upper;
-    TBodyKeyword Keyword;
-};
-
-constexpr TBodyKeywordName BodyKeywords[] = {
-    {"END", TBodyKeyword::End},         {"USES", TBodyKeyword::Uses},         {"CLASS", TBodyKeyword::Class},
-    {"TFORM", TBodyKeyword::TForm},     {"PACKAGE", TBodyKeyword::Package},   {"CONTAINS", TBodyKeyword::Contains},
-    {"IMPLEMENTATION", TBodyKeyword::Implementation},
-};
-
-constexpr std::uint32_t KeywordLengths()
-{
-    std::uint32_t lengths = 0;
-    for (const TBodyKeywordName& k : BodyKeywords)
-        lengths |= 1u << k.Upper.size();
-    return lengths;
-}
-
-constexpr std::uint32_t Lengths = KeywordLengths();
-
-} // namespace
-
-TBodyKeyword BodyKeywordOf(std::string_view word)
-{
-    if (word.size() >= 32 || !(Lengths >> word.size() & 1))
-        return TBodyKeyword::None;
-    for (const TBodyKeywordName& k : BodyKeywords)
-        if (SameKeyword(word, k.Upper))
-            return k.Keyword;
-    return TBodyKeyword::None;
-}
-
 TBodyKeywordFilter::TBodyKeywordFilter(TBodyKeywordSet keywords)
 {
-    for (const TBodyKeywordName& k : BodyKeywords) {
+    for (const TBodyKeywordName& k : BodyKeywordNames) {
         if (!keywords.Has(k.Keyword))
             continue;
         if (k.Keyword == TBodyKeyword::End) {

@@ -1,7 +1,9 @@
 #pragma once
 #include "pascal/PascalTokenizer.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 /// The keywords that matter to the uses reader in a module's text outside its clauses.
@@ -16,8 +18,55 @@ enum class TBodyKeyword : std::uint8_t {
     Implementation, ///< IMPLEMENTATION: the units after it belong to that section
 };
 
+/// The body keywords by name (capitals), shortest first.
+struct TBodyKeywordName {
+    std::string_view Upper;
+    TBodyKeyword Keyword;
+};
+inline constexpr TBodyKeywordName BodyKeywordNames[] = {
+    {"END", TBodyKeyword::End},         {"USES", TBodyKeyword::Uses},         {"CLASS", TBodyKeyword::Class},
+    {"TFORM", TBodyKeyword::TForm},     {"PACKAGE", TBodyKeyword::Package},   {"CONTAINS", TBodyKeyword::Contains},
+    {"IMPLEMENTATION", TBodyKeyword::Implementation},
+};
+
+namespace body_keywords_detail {
+constexpr std::size_t Count = std::size(BodyKeywordNames);
+constexpr std::size_t MaxLength = 15;
+// For each length, the index of the first name of that length, or Count when there is none.
+struct TByLength {
+    std::uint8_t First[MaxLength + 1];
+};
+constexpr bool ShortestFirst()
+{
+    for (std::size_t i = 1; i < Count; ++i)
+        if (BodyKeywordNames[i].Upper.size() < BodyKeywordNames[i - 1].Upper.size())
+            return false;
+    return true;
+}
+static_assert(ShortestFirst() && BodyKeywordNames[Count - 1].Upper.size() <= MaxLength);
+constexpr TByLength MakeByLength()
+{
+    TByLength t{};
+    for (std::size_t n = 0; n <= MaxLength; ++n)
+        t.First[n] = Count;
+    for (std::size_t i = Count; i-- > 0;)
+        t.First[BodyKeywordNames[i].Upper.size()] = static_cast<std::uint8_t>(i);
+    return t;
+}
+inline constexpr TByLength ByLength = MakeByLength();
+} // namespace body_keywords_detail
+
 /// The body keyword `word` is, in any letter case; None for any other word.
-TBodyKeyword BodyKeywordOf(std::string_view word);
+inline TBodyKeyword BodyKeywordOf(std::string_view word)
+{
+    using namespace body_keywords_detail;
+    if (word.size() > MaxLength)
+        return TBodyKeyword::None;
+    for (std::size_t i = ByLength.First[word.size()]; i < Count && BodyKeywordNames[i].Upper.size() == word.size(); ++i)
+        if (SameKeyword(word, BodyKeywordNames[i].Upper))
+            return BodyKeywordNames[i].Keyword;
+    return TBodyKeyword::None;
+}
 
 /// A set of body keywords.
 class TBodyKeywordSet {

@@ -93,18 +93,7 @@ public:
         includes_.Start(text, fileName);
         // Most files end with their module's `end.`: nothing follows it to be left unread, and
         // the scan need not stop at every `end` to look for the dot.
-        const bool findEnd = !EndsWithEndDot(PascalSourceText(text));
-        for (bool package : {false, true})
-            for (bool implementation : {false, true}) {
-                TBodyKeywordSet wanted = TBodyKeywordSet().With(TBodyKeyword::Uses).With(TBodyKeyword::Class);
-                if (package)
-                    wanted = wanted.With(TBodyKeyword::Contains);
-                if (!implementation)
-                    wanted = wanted.With(TBodyKeyword::Implementation);
-                if (findEnd)
-                    wanted = wanted.With(TBodyKeyword::End);
-                bodyFilters_[package][implementation] = TBodyKeywordFilter(wanted);
-            }
+        bodyFilters_ = BodyFilters(!EndsWithEndDot(PascalSourceText(text)));
         while (!stopped_) {
             const TPascalToken t = includes_.Tokens().Next(switches_.NestedComments(), Wanted());
             if (t.Kind == TPascalTokenKind::End) {
@@ -138,7 +127,35 @@ private:
             return {false, 0, {}};
         if (clause_.Open() || form_ != 0 || phase_ != Started || ending_ || ended_)
             return {};
-        return bodyFilters_[package_][implementation_].Filter();
+        return (*bodyFilters_)[package_][implementation_].Filter();
+    }
+
+    using TBodyFilters = TBodyKeywordFilter[2][2]; // by package_, implementation_
+
+    // The filters of the text outside clauses, made once: a package's contains clause and the
+    // implementation keyword matter until seen; END where the file does not end with `end.`.
+    static const TBodyFilters* BodyFilters(bool findEnd)
+    {
+        struct TAll {
+            TBodyFilters ByEnd[2];
+            TAll()
+            {
+                for (int end = 0; end < 2; ++end)
+                    for (int package = 0; package < 2; ++package)
+                        for (int implementation = 0; implementation < 2; ++implementation) {
+                            TBodyKeywordSet wanted = TBodyKeywordSet().With(TBodyKeyword::Uses).With(TBodyKeyword::Class);
+                            if (package)
+                                wanted = wanted.With(TBodyKeyword::Contains);
+                            if (!implementation)
+                                wanted = wanted.With(TBodyKeyword::Implementation);
+                            if (end)
+                                wanted = wanted.With(TBodyKeyword::End);
+                            ByEnd[end][package][implementation] = TBodyKeywordFilter(wanted);
+                        }
+            }
+        };
+        static const TAll all;
+        return &all.ByEnd[findEnd];
     }
 
     void LoadSystem()
@@ -457,7 +474,7 @@ private:
     TSymbolLookup lookup_;
     TIncludeLoader load_;
     TConditionScope scope_;
-    TBodyKeywordFilter bodyFilters_[2][2]; // by package_, implementation_
+    const TBodyFilters* bodyFilters_ = nullptr;
     int pointerSize_ = 0; // 8 or 4 once declared() or SizeOf asks
 
     // Where the module stands.
