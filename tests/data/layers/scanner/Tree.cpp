@@ -1,0 +1,3 @@
+#include "core/Text.h"
+#include "scanner/Tree.h"
+#include <string>
