@@ -1,28 +1,10 @@
 #include "analysis/GraphExport.h"
 
 #include "analysis/GraphML.h"
+#include "core/Strings.h"
 #include "core/TextLines.h"
 #include "overview/TreeExport.h"
 #include "scanner/Scanner.h"
-
-namespace {
-
-bool EndsWithFolded(std::string_view name, std::string_view lowerSuffix)
-{
-    if (name.size() < lowerSuffix.size())
-        return false;
-    name.remove_prefix(name.size() - lowerSuffix.size());
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerSuffix[i])
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 std::function<std::string(const TTreeNode*)> JsonFiles(const TScanner& scanner)
 {
@@ -33,9 +15,9 @@ std::function<std::string(const TTreeNode*)> JsonFiles(const TScanner& scanner)
 
 TGraphFormat GraphFormatOf(std::string_view fileName)
 {
-    if (EndsWithFolded(fileName, ".graphml"))
+    if (EndsWithIgnoringCase(fileName, ".graphml"))
         return TGraphFormat::gfGraphML;
-    if (EndsWithFolded(fileName, ".json"))
+    if (EndsWithIgnoringCase(fileName, ".json"))
         return TGraphFormat::gfJson;
     return TGraphFormat::gfDot;
 }

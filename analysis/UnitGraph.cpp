@@ -137,7 +137,7 @@ TUnitGraph TUnitGraph::Build(const TUnitTree& tree, const TScanner* scanner)
         resolved.resize(g.Vertices.size());
 
         TUnitVertex& v = g.Vertices[id];
-        if (node->Icon == 3 && v.Kind == TVertexKind::vkUnit)
+        if (node->Icon == niForm && v.Kind == TVertexKind::vkUnit)
             v.Kind = TVertexKind::vkForm;
         if (!node->Children().empty()) {
             if (!read[id])
@@ -174,12 +174,12 @@ TUnitGraph TUnitGraph::Build(const TUnitTree& tree, const TScanner* scanner)
                     v.State = TFileState::fsNotFound;
                 }
             }
-        } else if (node->Icon == 4) {
+        } else if (node->Icon == niInterfaceUnit) {
             e.Section = TUseSection::usInterface;
             e.InInterface = true;
-        } else if (node->Icon == 5) {
+        } else if (node->Icon == niImplementationUnit) {
             e.Section = TUseSection::usImplementation;
-        } else if (node->Icon == 3 && !parent->Parent()) {
+        } else if (node->Icon == niForm && !parent->Parent()) {
             e.Section = TUseSection::usFile;
             e.InInterface = true;
         }

@@ -187,10 +187,8 @@ public:
 
     static std::uint64_t Hash(std::string_view key) { return TTraits::Hash(key); }
 
-    /// A key looked up again right away (a text tested, then added) is answered without a
-    /// probe; so a table is not for threads that look up at the same time.
-    iterator find(std::string_view key) { return At(Remembered(key)); }
-    const_iterator find(std::string_view key) const { return At(Remembered(key)); }
+    iterator find(std::string_view key) { return At(Number(key, Hash(key))); }
+    const_iterator find(std::string_view key) const { return At(Number(key, Hash(key))); }
     /// As find, with the key's Hash computed by the caller.
     iterator find(std::string_view key, std::uint64_t hash) { return At(Number(key, hash)); }
     const_iterator find(std::string_view key, std::uint64_t hash) const { return At(Number(key, hash)); }
@@ -201,14 +199,14 @@ public:
     std::pair<iterator, bool> emplace(TKey&& key, TValue value)
     {
         const std::string_view view(key);
-        if (iterator it = find(view); it != end())
+        const std::uint64_t hash = Hash(view);
+        if (iterator it = find(view, hash); it != end())
             return {it, false};
-        return {Add(std::string(std::forward<TKey>(key)), std::move(value), last_.hash), true};
+        return {Add(std::string(std::forward<TKey>(key)), std::move(value), hash), true};
     }
     /// Adds a pair whose key is known to be missing, its Hash computed by the caller.
     iterator Add(std::string key, TValue value, std::uint64_t hash)
     {
-        last_.valid = false;
         slots_.Insert(hash, static_cast<std::uint32_t>(entries_.size()));
         entries_.emplace_back(std::move(key), std::move(value));
         return entries_.end() - 1;
@@ -242,43 +240,11 @@ public:
     std::size_t count(std::string_view key) const { return find(key) != end() ? 1 : 0; }
     void clear()
     {
-        last_.valid = false;
         slots_.Clear();
         entries_.clear();
     }
 
 private:
-    /// The key looked up last, its hash and its entry's number (npos when absent).
-    struct TLast {
-        TLast() = default;
-        TLast(const TLast&) = default;
-        TLast& operator=(const TLast&) = default;
-        // A table moved from keeps no memory of entries it no longer holds.
-        TLast(TLast&& o) noexcept { *this = std::move(o); }
-        TLast& operator=(TLast&& o) noexcept
-        {
-            valid = std::exchange(o.valid, false);
-            key = std::move(o.key);
-            hash = o.hash;
-            number = o.number;
-            return *this;
-        }
-        bool valid = false;
-        std::string key;
-        std::uint64_t hash = 0;
-        std::uint32_t number = THashSlots::npos;
-    };
-
-    std::uint32_t Remembered(std::string_view key) const
-    {
-        if (last_.valid && key == last_.key)
-            return last_.number;
-        last_.key.assign(key);
-        last_.hash = Hash(key);
-        last_.number = Number(key, last_.hash);
-        last_.valid = true;
-        return last_.number;
-    }
     std::uint32_t Number(std::string_view key, std::uint64_t hash) const
     {
         return slots_.Find(hash, [&](std::uint32_t n) { return TTraits::Equal(entries_[n].first, key); });
@@ -288,5 +254,4 @@ private:
 
     THashSlots slots_;
     std::deque<value_type> entries_;
-    mutable TLast last_;
 };

@@ -131,7 +131,7 @@ void TOverviewReader::EndLine()
         ended_ = true;
         throw InvalidLevel(static_cast<long>(level), text_);
     }
-    previous_ = tree_.AddChild(parent, text_, 0);
+    previous_ = tree_.AddChild(parent, text_, niArrow);
     previousLevel_ = level;
     level_ = 0;
     text_.clear();

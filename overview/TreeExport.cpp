@@ -113,11 +113,11 @@ std::string TreeDot(const TUnitTree& tree)
         }
         std::size_t id = it->second;
         idOfNode[node->Serial()] = id;
-        if (node->Icon == 3)
+        if (node->Icon == niForm)
             units[id].form = true;
         if (const TTreeNode* parent = node->Parent()) {
             std::size_t from = idOfNode[parent->Serial()];
-            bool implementation = node->Icon == 5;
+            bool implementation = node->Icon == niImplementationUnit;
             std::uint64_t pair = (static_cast<std::uint64_t>(from) << 32) | id;
             auto [e, newEdge] = edgeIndex.emplace(pair, edges.size());
             if (newEdge) {

@@ -2,7 +2,8 @@
 
 #include "core/Errors.h"
 #include "core/Strings.h"
-#include "scanner/UsesReader.h"
+#include "scanner/LineUsesReader.h"
+#include "scanner/PascalUsesReader.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,79 +13,14 @@
 
 namespace {
 
-char Up(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool IsPending(std::string_view text) { return !text.empty() && text.back() == '*'; }
 
-bool IsNameText(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'))
-            return false;
-    return true;
-}
-
-/// True when `text` holds a byte that may open a comment: {, ( or /. Eight bytes at a time, the
-/// last eight overlapping those before, so that one loop ends the search.
-bool HasCommentMark(std::string_view text)
-{
-    if (text.size() < 8) {
-        bool mark = false;
-        for (char c : text)
-            mark |= c == '{' || c == '(' || c == '/';
-        return mark;
-    }
-    constexpr std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-    // A zero byte of x ^ mark where the byte is the mark.
-    auto has = [](std::uint64_t x, unsigned char mark) {
-        const std::uint64_t y = x ^ (ones * mark);
-        return (y - ones) & ~y & high;
-    };
-    for (std::size_t i = 0;; i += 8) {
-        const std::size_t at = std::min(i, text.size() - 8);
-        std::uint64_t x;
-        std::memcpy(&x, text.data() + at, 8);
-        if (has(x, '{') | has(x, '(') | has(x, '/'))
-            return true;
-        if (at + 8 >= text.size())
-            return false;
-    }
-}
-
 } // namespace
-
-std::string_view NameWithoutComments(std::string_view name, std::string& buffer)
-{
-    // Most names hold no comment: then the name is only trimmed.
-    if (!HasCommentMark(name))
-        return TrimView(name);
-    std::string& out = buffer;
-    out.clear();
-    std::size_t i = 0;
-    while (i < name.size()) {
-        if (name[i] == '{') {
-            std::size_t end = name.find('}', i + 1);
-            i = end == std::string_view::npos ? name.size() : end + 1;
-            out += ' ';
-        } else if (name.compare(i, 2, "(*") == 0) {
-            std::size_t end = name.find("*)", i + 2);
-            i = end == std::string_view::npos ? name.size() : end + 2;
-            out += ' ';
-        } else if (name.compare(i, 2, "//") == 0) {
-            break;
-        } else {
-            out += name[i++];
-        }
-    }
-    return TrimView(out);
-}
 
 void TScanner::SetSystemUnits(TLines units)
 {
     systemUnits_ = std::move(units);
-    Tree.ForgetLearnt();
+    Tree.ForgetFacts();
     systemPlain_.clear();
     systemPending_.clear();
     for (const auto& e : systemUnits_) {
@@ -234,7 +170,7 @@ void TScanner::AddProjectRoot()
 {
     // A project file's root is its main source, the file scanned.
     const std::string& root = Project.MainSource.empty() ? ProjectFileName : Project.MainSource;
-    RootNode = Tree.AddChild(nullptr, root, 1);
+    RootNode = Tree.AddChild(nullptr, root, niProject);
     CurrentNode = RootNode;
     CurrentFileName = root;
 }
@@ -246,26 +182,29 @@ long TScanner::SelectNextLine()
     return -1;
 }
 
-long TScanner::UsesKeywordPos(std::string_view line)
-{
-    // "uses " at the start, or "uses" as the whole line, in any letter case.
-    const bool word = line.size() >= 4 && Up(line[0]) == 'U' && Up(line[1]) == 'S' && Up(line[2]) == 'E' && Up(line[3]) == 'S';
-    return word && (line.size() == 4 || line[4] == ' ') ? 1 : -1;
-}
-
 void TScanner::ScanCurrentFile()
 {
-    InInterfacePart = true;
+    inInterfacePart_ = true;
     includePaths_.clear();
     TLineUsesReader lineRules;
     TPascalUsesReader pascalTokens;
     IUsesReader& reader = pascalBuild_ ? static_cast<IUsesReader&>(pascalTokens) : lineRules;
+    std::string joined;
+    std::string_view text = CurrentFile.Text();
+    if (!pascalBuild_ && text.empty() && CurrentFile.Count() > 0) {
+        // The line rules read lines loaded without their bytes as a file of those lines.
+        for (std::string_view line : CurrentFile.LineViews())
+            joined.append(line).append("\n");
+        text = joined;
+    }
+    const TUsesSource source{text, CurrentFilePath, Defines, Project.SyntaxMode, CurrentNode == RootNode};
     // The file's units are added once it has been read, in the order they came.
     batch_.clear();
+    batchHashes_.clear();
     batchTexts_.clear();
     batching_ = true;
     try {
-        reader.ReadUses(*this);
+        reader.ReadUses(source, *this);
     } catch (...) {
         AddBatchedUnits();
         throw;
@@ -275,118 +214,23 @@ void TScanner::ScanCurrentFile()
     CurrentFile.Selected = CurrentFile.Count() - 1;
 }
 
-void TScanner::ScanLines()
-{
-    // The file's bytes are searched, not its lines one by one: for the next line that starts a
-    // clause, and for the first place each of the two words stands. A clause's lines after its
-    // first are read for names only; the words are looked for on every other line.
-    std::string joined;
-    std::string_view text = CurrentFile.Text();
-    if (text.empty() && CurrentFile.Count() > 0) {
-        // Lines loaded without their bytes are read as a file of those lines.
-        for (std::string_view line : CurrentFile.LineViews())
-            joined.append(line).append("\n");
-        text = joined;
-    } else {
-        text = text.substr(0, text.find('\0'));
-    }
-    constexpr std::size_t npos = std::string_view::npos;
-    std::size_t implementation = InInterfacePart ? FindUpperCase(text, "IMPLEMENTATION") : npos;
-    std::size_t form = FindUpperCase(text, "CLASS(TFORM)");
-    std::size_t next = 0; // the start of the first line not read yet
-    for (;;) {
-        // The next line that starts a clause.
-        std::size_t clause = FindUpperCase(text, "USES", next);
-        while (clause != npos && !((clause == 0 || text[clause - 1] == '\n' || text[clause - 1] == '\r') &&
-                                   UsesKeywordPos(text.substr(clause, FindLineEnd(text, clause) - clause)) > 0))
-            clause = FindUpperCase(text, "USES", clause + 1);
-        const std::size_t firstLineEnd = clause == npos ? text.size() : FindLineEnd(text, clause);
-        // The words on the lines before it and on its first line: the implementation counts
-        // before the clause's names, the form after them.
-        if (implementation < firstLineEnd) {
-            InInterfacePart = false;
-            implementation = npos;
-        }
-        const bool formHere = form < firstLineEnd;
-        if (clause == npos) {
-            if (formHere)
-                MarkForm();
-            break;
-        }
-        next = ReadUsesClause(text, clause);
-        if (formHere) {
-            MarkForm();
-            form = npos;
-        }
-        // The words on the clause's other lines do not count.
-        if (implementation != npos && implementation < next)
-            implementation = FindUpperCase(text, "IMPLEMENTATION", next);
-        if (form != npos && form < next)
-            form = FindUpperCase(text, "CLASS(TFORM)", next);
-    }
-}
-
 void TScanner::MarkForm()
 {
     if (CurrentNode)
-        CurrentNode->Icon = 3;
-}
-
-std::size_t TScanner::ReadUsesClause(std::string_view text, std::size_t start)
-{
-    for (;;) {
-        const std::size_t end = FindLineEnd(text, start);
-        const std::string_view line = text.substr(start, end - start);
-        const bool hasSemicolon = line.find(';') != std::string_view::npos;
-        if (hasSemicolon || line.find(',') != std::string_view::npos)
-            ParseUsesLine(line);
-        start = NextLineStart(text, end);
-        if (hasSemicolon || start >= text.size())
-            return start;
-    }
+        CurrentNode->Icon = niForm;
 }
 
 void TScanner::AddSectionUnit(std::string_view name)
 {
-    if (InInterfacePart)
+    if (inInterfacePart_)
         AddInterfaceUnit(name);
     else
         AddImplementationUnit(name);
 }
 
-void TScanner::ParseUsesLine(std::string_view line)
-{
-    std::string_view rest = line;
-    if (long k = UsesKeywordPos(line); k > 0)
-        rest = rest.substr(std::min<std::size_t>(rest.size(), static_cast<std::size_t>(k + 4)));
-    while (!rest.empty()) {
-        if (std::size_t quote = rest.find('\''); quote != std::string_view::npos) {
-            std::string_view after = rest.substr(quote + 1);
-            std::size_t close = after.find('\'');
-            AddFileUnit(close == std::string_view::npos ? std::string_view() : after.substr(0, close));
-            return;
-        }
-        if (std::size_t comma = rest.find(','); comma != std::string_view::npos) {
-            AddSectionUnit(NameWithoutComments(rest.substr(0, comma), nameBuffer_));
-            rest = rest.substr(comma + 1);
-            continue;
-        }
-        if (std::size_t semi = rest.find(';'); semi != std::string_view::npos) {
-            AddSectionUnit(NameWithoutComments(rest.substr(0, semi), nameBuffer_));
-            return;
-        }
-        // The rest of a line with no separator left: a name when it looks like one (a layout
-        // with the commas at the start of the next line), else a comment or stray text.
-        std::string_view name = NameWithoutComments(rest, nameBuffer_);
-        if (IsNameText(name))
-            AddSectionUnit(name);
-        return;
-    }
-}
-
 std::string& TScanner::PendingText(std::string_view name, bool identifier)
 {
-    // The name may lie in nameBuffer_, never in textBuffer_.
+    // The name may lie in a reader's buffer, never in textBuffer_.
     std::string& text = textBuffer_;
     text.assign(name);
     // The Pascal syntax takes a quoted Name.pp or Name.p as it stands (UnitNameOf cuts it).
@@ -439,7 +283,8 @@ void TScanner::AddPendingText(std::string_view pending, TUnitKind kind)
     if (batching_) {
         // The slot is fetched while the rest of the file is read.
         Tree.FetchSlot(hash);
-        batch_.push_back({batchTexts_.size(), pending.size(), kind, InInterfacePart, hash});
+        batch_.push_back({batchTexts_.size(), pending.size(), kind, inInterfacePart_, hash});
+        batchHashes_.push_back(hash);
         batchTexts_.append(pending);
         return;
     }
@@ -448,13 +293,13 @@ void TScanner::AddPendingText(std::string_view pending, TUnitKind kind)
 
 void TScanner::AddPendingText(std::string_view pending, TUnitKind kind, std::uint64_t hash)
 {
-    ForgetLearntOfOldTree();
+    ForgetFactsOfOldTree();
     TUnitTree::TTextEntry* entry = Tree.Entry(pending, hash);
     if (kind == TUnitKind::ukImplementation) {
         // Already in the tree, read or still pending: add it without the mark, never read from here.
         TUnitTree::TTextEntry* plain = Tree.Unmarked(entry);
-        if (pascalBuild_ ? TUnitTree::UnitCarried(plain) : TUnitTree::Carried(plain) || TUnitTree::Carried(entry)) {
-            AddUnitNode(Learn(plain), TUnitKind::ukImplementation, true);
+        if (pascalBuild_ ? TUnitTree::UnitHasNodes(plain) : TUnitTree::HasNodes(plain) || TUnitTree::HasNodes(entry)) {
+            AddUnitNode(WithFacts(plain), TUnitKind::ukImplementation, true);
             return;
         }
     }
@@ -463,56 +308,53 @@ void TScanner::AddPendingText(std::string_view pending, TUnitKind kind, std::uin
     std::optional<bool> read;
     if (sweeping_)
         read = ReadFromEntries(entry);
-    AddUnitNode(Learn(entry), kind, false, read.value_or(false) ? entry->second.unmarked : nullptr);
+    AddUnitNode(WithFacts(entry), kind, false, read.value_or(false) ? entry->second.unmarked : nullptr);
 }
 
 std::optional<bool> TScanner::ReadFromEntries(TUnitTree::TTextEntry* pending)
 {
     TUnitTree::TTextEntry* unmarked = Tree.Unmarked(pending);
     // A text with blanks around it is looked up trimmed (IsRead).
-    if (!pending->second.unmarkedPlain || (pascalBuild_ && !pending->second.unit))
+    if (!pending->second.unmarkedIsExact || (pascalBuild_ && !pending->second.unit))
         return std::nullopt;
-    return pascalBuild_ ? TUnitTree::UnitRead(pending) : TUnitTree::CarriedRead(unmarked);
+    return pascalBuild_ ? TUnitTree::UnitHasReadNodes(pending) : TUnitTree::HasReadNodes(unmarked);
 }
 
 void TScanner::AddBatchedUnits()
 {
     batching_ = false;
-    // What was learnt of an earlier tree's texts is not read, not even to fetch ahead.
-    ForgetLearntOfOldTree();
+    // What was found out about an earlier tree's texts is not read, not even to fetch ahead.
+    ForgetFactsOfOldTree();
     // Each lookup waits for memory far from the last one: the reads of all of them are asked
-    // for before the first is used, the slots first (as each unit came), then the entries they
-    // name, then what those point to.
-    for (const TBatchedUnit& b : batch_)
-        Tree.FetchEntry(b.hash);
-    for (const TBatchedUnit& b : batch_)
-        Tree.FetchLinked(b.hash);
+    // for before the first is used.
+    Tree.PrepareLookups(batchHashes_);
     Tree.ReserveChildren(CurrentNode, batch_.size());
-    const bool inInterface = InInterfacePart;
+    const bool inInterface = inInterfacePart_;
     for (const TBatchedUnit& b : batch_) {
-        InInterfacePart = b.inInterface;
+        inInterfacePart_ = b.inInterface;
         AddPendingText(std::string_view(batchTexts_).substr(b.offset, b.length), b.kind, b.hash);
     }
-    InInterfacePart = inInterface;
+    inInterfacePart_ = inInterface;
     batch_.clear();
+    batchHashes_.clear();
     batchTexts_.clear();
 }
 
-void TScanner::ForgetLearntOfOldTree()
+void TScanner::ForgetFactsOfOldTree()
 {
-    if (learntGeneration_ != Tree.Generation()) {
-        Tree.ForgetLearnt();
-        learntGeneration_ = Tree.Generation();
+    if (factsGeneration_ != Tree.Generation()) {
+        Tree.ForgetFacts();
+        factsGeneration_ = Tree.Generation();
     }
 }
 
-TUnitTree::TTextEntry* TScanner::Learn(TUnitTree::TTextEntry* entry)
+TUnitTree::TTextEntry* TScanner::WithFacts(TUnitTree::TTextEntry* entry)
 {
     auto& count = entry->second;
-    if (!count.learnt) {
+    if (!count.factsKnown) {
         count.system = IsSystemUnit(entry->first);
         count.registered = UnitRegistry.Keep(entry->first);
-        count.learnt = true;
+        count.factsKnown = true;
     }
     return entry;
 }
@@ -540,12 +382,12 @@ void TScanner::AddUnitNode(TUnitTree::TTextEntry* entry, TUnitKind kind, bool re
     if (HideSystemUnits && entry->second.system)
         return;
     TTreeNode* node = Tree.AddChild(CurrentNode, read ? read : entry, IconOf(kind), repeatCopy);
-    node->FoundRead = read != nullptr;
+    node->AddedRead = read != nullptr;
     TUnitInfo& info = UnitRegistry.Add(entry->second.registered, static_cast<std::int32_t>(CurrentFile.Count() - 1), CurrentFileName);
     node->Info = &info;
     if (NodeRecords.size() <= node->Serial())
         NodeRecords.resize(node->Serial() + 1);
-    NodeRecords[node->Serial()] = {&info, kind, InInterfacePart, -1};
+    NodeRecords[node->Serial()] = {&info, kind, inInterfacePart_, -1};
 }
 
 const TScanner::TNodeRecord* TScanner::RecordOf(const TTreeNode* node) const
@@ -791,7 +633,7 @@ void TScanner::ScanPendingNodes()
         for (; node; node = Tree.Next(node, level)) {
             if (!node->Pending()) {
                 // A node added read is passed as a pending node found read is.
-                if (!node->FoundRead)
+                if (!node->AddedRead)
                     passed = node;
             } else {
                 TUnitTree::TTextEntry* entry = node->TextEntry();
@@ -815,9 +657,9 @@ void TScanner::ScanPendingNodes()
         // The sweep never came to the nodes after this one: those added read get back the
         // pending mark they would still carry.
         for (TTreeNode* n = node ? Tree.Next(node) : nullptr; n; n = Tree.Next(n))
-            if (n->FoundRead) {
+            if (n->AddedRead) {
                 Tree.SetText(n, Tree.Entry(n->Text() + "*"));
-                n->FoundRead = false;
+                n->AddedRead = false;
             }
         throw;
     }

@@ -7,6 +7,7 @@
 #include "scanner/LineBuffer.h"
 #include "scanner/UnitInfo.h"
 #include "scanner/UnitTree.h"
+#include "scanner/UsesReader.h"
 
 #include <deque>
 #include <functional>
@@ -21,7 +22,8 @@
 /// The state a session of the program keeps (option flags, settings lists, the tree, the
 /// current-file lines, the unit records) and the logic of every scan command on it.
 /// Errors are raised as TQmError; what a command changed before an error stays.
-class TScanner {
+/// A reader of a file's uses clauses sees the scanner only as IUsesEvents (ReaderEvents).
+class TScanner : private IUsesEvents {
 public:
     // Option switches, all on at start.
     bool AutoScan = true;
@@ -72,8 +74,6 @@ public:
     TTreeNode* RootNode = nullptr;
     /// The node under which found units are added.
     TTreeNode* CurrentNode = nullptr;
-    /// True until the scan of the current file meets its implementation line.
-    bool InInterfacePart = true;
 
     TUnitTree Tree;
     /// The lines of the file loaded last; its selection is the scanner's read cursor.
@@ -157,48 +157,26 @@ public:
     /// Adds the root node (icon 1) for ProjectFileName and makes it current.
     void AddProjectRoot();
     /// Reads the file in CurrentFile from the top, adding the units of its uses clauses under
-    /// CurrentNode: by the line rules (ScanLines), or as Pascal tokens after a build with
-    /// PascalSyntax on. The selection ends on the file's last line.
+    /// CurrentNode: by the line rules (TLineUsesReader), or as Pascal tokens (TPascalUsesReader)
+    /// after a build with PascalSyntax on. The selection ends on the file's last line.
     void ScanCurrentFile();
-    /// The line rules: reads CurrentFile from the top.
-    void ScanLines();
+    /// What a reader of the current file tells the scan: its units go under CurrentNode (as
+    /// interface units until its implementation section), its form gives CurrentNode the form
+    /// icon, its include files are looked for as the compiler does. ScanCurrentFile starts each
+    /// file in its interface section.
+    IUsesEvents& ReaderEvents() { return *this; }
     /// Moves the selection one line down and returns the new index, or returns -1 at the end.
     long SelectNextLine();
-    /// 1 when `line` starts a uses clause ("uses " in column 1, or the four letters alone,
-    /// any letter case), otherwise -1.
-    static long UsesKeywordPos(std::string_view line);
-    /// Reads the uses clause whose first line starts at byte `start` of `text`; returns where
-    /// the line after the clause's last line starts. A clause ends at the first line holding a
-    /// semicolon, or at the end of the text.
-    std::size_t ReadUsesClause(std::string_view text, std::size_t start);
-    /// Gives CurrentNode the form icon: its file declares a form.
-    void MarkForm();
-    /// Hands the unit names of one line of a clause to the Add*Unit operations.
-    void ParseUsesLine(std::string_view line);
-    void AddFileUnit(std::string_view name);
-    void AddInterfaceUnit(std::string_view name);
-    void AddImplementationUnit(std::string_view name);
-    /// AddInterfaceUnit while InInterfacePart, else AddImplementationUnit.
-    void AddSectionUnit(std::string_view name);
-    /// Pascal syntax: the project's entry `name in 'path'`; for the rest of the build a unit
-    /// of that name (letter case ignored) is read from `path` and no other file.
-    void AddProjectUnitPath(std::string_view name, std::string_view path);
     /// Pascal syntax: finds an include file named in the file `includer` as the compiler does.
     /// A name without an extension is looked for as written, then with .inc, .pp and .pas added;
     /// each form in every place before the next form: beside the includer, in the current
     /// folder, in the {$INCLUDEPATH} folders of the file being read, in the project's include
     /// folders, then in the search folders. The first found wins. False when no regular file is
     /// found or it cannot be read.
-    bool FindIncludeFile(std::string_view name, const std::string& includer, std::string& path, std::string& bytes);
-    /// Pascal syntax, while a file is read: a {$UNITPATH} folder of that file (relative ones
-    /// taken from the file's folder), searched for the units the file names.
-    void AddUnitPathOfFile(std::string_view folder);
+    bool FindIncludeFile(std::string_view name, const std::string& includer, std::string& path, std::string& bytes) override;
     /// Pascal syntax, while a file is read: an {$INCLUDEPATH} folder of that file (relative ones
     /// taken from the current folder), searched for its include files.
     void AddIncludePathOfFile(std::string_view folder);
-    /// Pascal syntax, while a file is read: the file names units in MACPAS mode, so a unit it
-    /// names may also be a Name.p file.
-    void AllowDotPUnitsOfFile();
     /// True when `name` (a node text) or its scoped form (Scope.Name, for each scope) is a
     /// system unit.
     bool IsSystemUnit(std::string_view name) const;
@@ -215,6 +193,41 @@ public:
     void ScanPendingNodes();
 
 private:
+    // What a reader tells (IUsesEvents).
+    void FileUnit(std::string_view path) override { AddFileUnit(path); }
+    void SectionUnit(std::string_view name) override { AddSectionUnit(name); }
+    void ProjectUnitPath(std::string_view name, std::string_view path) override { AddProjectUnitPath(name, path); }
+    void Implementation() override { inInterfacePart_ = false; }
+    void Form() override { MarkForm(); }
+    void UnitPathOfFile(std::string_view folder) override { AddUnitPathOfFile(folder); }
+    void IncludePathOfFile(std::string_view folder) override { AddIncludePathOfFile(folder); }
+    void DotPUnitsOfFile() override { AllowDotPUnitsOfFile(); }
+    void Status(const std::string& message) override
+    {
+        if (OnStatus)
+            OnStatus(message);
+    }
+
+    /// Gives CurrentNode the form icon: its file declares a form.
+    void MarkForm();
+    /// A unit named by a quoted path (a form unit), by name in the interface section, in the
+    /// implementation section, or in the section the current file is in.
+    void AddFileUnit(std::string_view name);
+    void AddInterfaceUnit(std::string_view name);
+    void AddImplementationUnit(std::string_view name);
+    void AddSectionUnit(std::string_view name);
+    /// Pascal syntax: the project's entry `name in 'path'`; for the rest of the build a unit
+    /// of that name (letter case ignored) is read from `path` and no other file.
+    void AddProjectUnitPath(std::string_view name, std::string_view path);
+    /// Pascal syntax, while a file is read: a {$UNITPATH} folder of that file (relative ones
+    /// taken from the file's folder), searched for the units the file names.
+    void AddUnitPathOfFile(std::string_view folder);
+    /// Pascal syntax, while a file is read: the file names units in MACPAS mode, so a unit it
+    /// names may also be a Name.p file.
+    void AllowDotPUnitsOfFile();
+    /// True until the scan of the current file meets its implementation section.
+    bool inInterfacePart_ = true;
+
     /// The node text of a unit name with the pending mark, built in textBuffer_: ".pas" is added
     /// unless the name holds ".PAS"; an `identifier` (a name of the Pascal syntax, not a quoted
     /// path) always gets it.
@@ -247,10 +260,10 @@ private:
     /// The library of the build (LibraryUnits), null until a unit is not found; its target.
     const TLibraryUnits* library_ = nullptr;
     std::string libraryTarget_;
-    /// The tree whose entries hold what this scanner learnt of their texts (Learn).
-    std::uint64_t learntGeneration_ = 0;
-    /// Clears what was learnt of the texts when the tree has been cleared or replaced since.
-    void ForgetLearntOfOldTree();
+    /// The tree whose entries hold what this scanner found out about their texts (WithFacts).
+    std::uint64_t factsGeneration_ = 0;
+    /// Clears what was found out about the texts when the tree has been cleared or replaced since.
+    void ForgetFactsOfOldTree();
     /// Adds a unit node for the node text `pending` (with its mark) as a unit of `kind`: an
     /// implementation unit already in the tree without the mark. While a file is scanned the
     /// units wait in batch_ until it has been read (AddBatchedUnits).
@@ -266,14 +279,16 @@ private:
     };
     bool batching_ = false;
     std::vector<TBatchedUnit> batch_;
+    /// The hashes of batch_'s texts, in its order.
+    std::vector<std::uint64_t> batchHashes_;
     std::string batchTexts_;
     /// `entry`, once it holds what a node with its text needs to know: whether the text names a
-    /// system unit, and the registry's copy. Learnt the first time, then kept in the entry.
-    TUnitTree::TTextEntry* Learn(TUnitTree::TTextEntry* entry);
-    /// Adds a unit node with the text of `entry` (learnt) under CurrentNode with the icon of
+    /// system unit, and the registry's copy. Found out the first time, then kept in the entry.
+    TUnitTree::TTextEntry* WithFacts(TUnitTree::TTextEntry* entry);
+    /// Adds a unit node with the text of `entry` (WithFacts) under CurrentNode with the icon of
     /// `kind` and records it, unless it is a hidden system unit. `repeatCopy` marks an unmarked
     /// implementation repeat. A unit found read during the sweep gets the text `read` (the text
-    /// of `entry` without the mark) and FoundRead.
+    /// of `entry` without the mark) and AddedRead.
     void AddUnitNode(TUnitTree::TTextEntry* entry, TUnitKind kind, bool repeatCopy, TUnitTree::TTextEntry* read = nullptr);
     /// Whether the unit of a pending text counts as read, answered from its entries; none when
     /// the text has blanks around it and must be looked up trimmed.
@@ -281,7 +296,7 @@ private:
     /// True while ScanPendingNodes walks the tree.
     bool sweeping_ = false;
     /// Where a node text is put together, so adding a node allocates nothing.
-    std::string textBuffer_, nameBuffer_;
+    std::string textBuffer_;
     const TTreeNode* lastFinal_ = nullptr;
     /// The storage of a file's bytes read before the one loaded now, filled by the next read.
     std::string spareText_;
@@ -305,7 +320,3 @@ private:
         projectUnitPaths_;
 };
 
-/// `name` without its Pascal comments ({...}, (*...*), // to the end), trimmed; a comment left
-/// open runs to the end of the text. Built in `buffer` when the name holds a comment, so the
-/// view is valid while `name` and `buffer` are.
-std::string_view NameWithoutComments(std::string_view name, std::string& buffer);

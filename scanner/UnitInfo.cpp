@@ -1,13 +1,15 @@
 #include "scanner/UnitInfo.h"
 
+#include "scanner/UnitTree.h"
+
 int IconOf(TUnitKind kind)
 {
     switch (kind) {
-    case TUnitKind::ukForm: return 3;
-    case TUnitKind::ukInterface: return 4;
-    case TUnitKind::ukImplementation: return 5;
+    case TUnitKind::ukForm: return niForm;
+    case TUnitKind::ukInterface: return niInterfaceUnit;
+    case TUnitKind::ukImplementation: return niImplementationUnit;
     }
-    return 0;
+    return niArrow;
 }
 
 TUnitInfo& TUnitRegistry::Add(const std::string& name, std::int32_t lastLine, const std::string& foundIn)

@@ -8,7 +8,7 @@
 /// The kind of a unit, which decides its icon. One byte: it is kept with each node.
 enum class TUnitKind : std::uint8_t { ukForm, ukInterface, ukImplementation };
 
-/// Icon number of a kind: 3 form, 4 interface unit, 5 implementation unit.
+/// The picture of a kind (TNodeIcon): niForm, niInterfaceUnit, niImplementationUnit.
 int IconOf(TUnitKind kind);
 
 /// The record of one unit added to the tree.

@@ -75,13 +75,13 @@ std::size_t TTreeNode::Level() const
 bool TUnitTree::HasText(std::string_view text) const
 {
     auto it = texts_.find(text);
-    return it != texts_.end() && Carried(&*it);
+    return it != texts_.end() && HasNodes(&*it);
 }
 
 bool TUnitTree::HasReadText(std::string_view text) const
 {
     auto it = texts_.find(text);
-    return it != texts_.end() && CarriedRead(&*it);
+    return it != texts_.end() && HasReadNodes(&*it);
 }
 
 void TUnitTree::Count(const TTreeNode* node, int delta)
@@ -134,7 +134,7 @@ void TUnitTree::Adopt(TUnitTree&& other)
 
 unit_tree_detail::TTextPool::value_type* TUnitTree::Added(std::string_view text, std::uint64_t hash)
 {
-    auto it = texts_.Add(std::string(text), unit_tree_detail::TTextCount{}, hash);
+    auto it = texts_.Add(std::string(text), unit_tree_detail::TTextFacts{}, hash);
     it->second.pending = !it->first.empty() && it->first.back() == '*';
     it->second.index = static_cast<std::uint32_t>(texts_.size() - 1);
     textBytes_ += it->first;
@@ -153,10 +153,10 @@ TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text, std::uint64_t has
     return Added(text, hash);
 }
 
-void TUnitTree::ForgetLearnt()
+void TUnitTree::ForgetFacts()
 {
     for (auto& entry : texts_) {
-        entry.second.learnt = false;
+        entry.second.factsKnown = false;
         entry.second.system = false;
         entry.second.registered = nullptr;
     }
@@ -169,7 +169,7 @@ TUnitTree::TTextEntry* TUnitTree::Unmarked(TTextEntry* pending)
         const std::string_view text = std::string_view(pending->first).substr(0, pending->first.size() - 1);
         count.unmarked = Entry(text);
         auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-        count.unmarkedPlain = !text.empty() && !blank(text.front()) && !blank(text.back()) && text.back() != '*';
+        count.unmarkedIsExact = !text.empty() && !blank(text.front()) && !blank(text.back()) && text.back() != '*';
     }
     return count.unmarked;
 }

@@ -21,12 +21,12 @@ struct TUnitCount {
 };
 /// How many nodes carry a text, and how many of those count as read; with what the tree and
 /// its builder keep of the text, so that one entry answers every question a new node asks.
-struct TTextCount {
+struct TTextFacts {
     /// The text's unit name entry while unit names are indexed, else null.
     TUnitCount* unit = nullptr;
     /// For a pending text, the entry of the text without its mark once asked for, else null.
-    std::pair<const std::string, TTextCount>* unmarked = nullptr;
-    /// Set with learnt: the builder's own lasting copy of the text (its unit registry's).
+    std::pair<const std::string, TTextFacts>* unmarked = nullptr;
+    /// Set with factsKnown: the builder's own lasting copy of the text (its unit registry's).
     const std::string* registered = nullptr;
     std::uint32_t all = 0;
     std::uint32_t read = 0;
@@ -35,14 +35,14 @@ struct TTextCount {
     /// The text ends with the pending mark.
     bool pending = false;
     /// Set with unmarked: the text without its mark has no blanks around it and no mark of its own.
-    bool unmarkedPlain = false;
-    /// The builder has learnt `registered` and `system` (cleared by TUnitTree::ForgetLearnt).
-    bool learnt = false;
-    /// Set with learnt: the text names a system unit.
+    bool unmarkedIsExact = false;
+    /// The builder has set `registered` and `system` (cleared by TUnitTree::ForgetFacts).
+    bool factsKnown = false;
+    /// Set with factsKnown: the text names a system unit.
     bool system = false;
 };
 /// Every text a node of the tree has carried; nodes point into it, so equal texts are stored once.
-using TTextPool = TStringTable<TTextCount>;
+using TTextPool = TStringTable<TTextFacts>;
 /// Hashes and compares names without regard to ASCII letter case, without a copy.
 struct FoldedHash {
     using is_transparent = void;
@@ -61,6 +61,16 @@ using TUnitPool = TStringTable<TUnitCount, TFoldedText>;
 /// (".pas", ".pp" or ".p", letter case ignored; a ".pas" appended to a quoted "X.pp" goes too).
 /// A project's text such as "Demo.dpr" keeps its extension.
 std::string_view UnitNameOf(std::string_view text);
+
+/// The picture of a node, by the number it keeps (TTreeNode::Icon), in the order of the window's
+/// picture list.
+enum TNodeIcon : int {
+    niArrow = 0,              ///< a node read from an overview file
+    niProject = 1,            ///< the project's root
+    niForm = 3,               ///< a form unit: named by a quoted path, or its file declares a form
+    niInterfaceUnit = 4,      ///< named in an interface section (or a program's uses)
+    niImplementationUnit = 5, ///< named in an implementation section
+};
 
 /// One node of the unit tree: a text (bytes), an icon number, a parent and ordered children.
 class TTreeNode {
@@ -82,11 +92,12 @@ public:
     /// The text ends with the pending mark, known without reading the text.
     bool Pending() const { return pending_; }
 
-    /// Image number in the icon list (0 arrow, 1 project, 3 form, 4 interface, 5 implementation).
-    int Icon = 0;
+    /// The node's picture (TNodeIcon); a number, so that the overview's JSON and the window's
+    /// picture list keep it as it is.
+    int Icon = niArrow;
     /// Added during the scanner's sweep without the pending mark, its unit being read already:
     /// the sweep passes it as it passes a pending node it finds read.
-    bool FoundRead = false;
+    bool AddedRead = false;
     /// The record of the unit this node was added for; none for the root and loaded nodes.
     TUnitInfo* Info = nullptr;
 
@@ -106,7 +117,7 @@ private:
     std::uint32_t serial_ = 0;
     bool repeatCopy_ = false;
     bool pending_ = false;
-    /// The number of the text (TTextCount::index), for walks that only read texts.
+    /// The number of the text (TTextFacts::index), for walks that only read texts.
     std::uint32_t textIndex_ = 0;
 };
 
@@ -156,32 +167,36 @@ public:
     /// As Entry, with the text's TextHash computed by the caller.
     TTextEntry* Entry(std::string_view text, std::uint64_t hash);
     static std::uint64_t TextHash(std::string_view text) { return unit_tree_detail::TTextPool::Hash(text); }
-    /// Ask the processor to fetch what Entry of a text with this hash and what a new node with
-    /// the text read, in three stages, each once the one before has had time to arrive: the
-    /// slot, the entry it names, then what that entry points to (a long text's bytes, the entry
-    /// of the text without the mark, the counts of its unit name). Done for many texts before
-    /// the first is looked up, their memory reads overlap.
+    /// Asks the processor for the slot that Entry of a text with this hash reads first: for a
+    /// text looked up a little later (a file's units, asked for as the file is read).
     void FetchSlot(std::uint64_t hash) const { texts_.PrefetchSlot(hash); }
-    void FetchEntry(std::uint64_t hash) const { texts_.PrefetchEntry(hash); }
-    void FetchLinked(std::uint64_t hash) const
+    /// Makes the lookups (Entry) of texts with these hashes, each FetchSlot'ed a while before,
+    /// cheap: asks for what they and a new node with their text read, for all of them before
+    /// the first is looked up, so that their memory reads overlap; first the entries the slots
+    /// name, then what those point to (a long text's bytes, the text without the mark, the
+    /// counts of its unit name).
+    void PrepareLookups(const std::vector<std::uint64_t>& hashes) const
     {
-        if (const TTextEntry* e = texts_.Guess(hash)) {
-            FetchAhead(e->first.data());
-            if (e->second.unmarked)
-                FetchAhead(e->second.unmarked);
-            if (e->second.unit)
-                FetchAhead(e->second.unit);
-        }
+        for (std::uint64_t hash : hashes)
+            texts_.PrefetchEntry(hash);
+        for (std::uint64_t hash : hashes)
+            if (const TTextEntry* e = texts_.Guess(hash)) {
+                FetchAhead(e->first.data());
+                if (e->second.unmarked)
+                    FetchAhead(e->second.unmarked);
+                if (e->second.unit)
+                    FetchAhead(e->second.unit);
+            }
     }
-    /// Clears what the builder learnt of every text (TTextCount::learnt).
-    void ForgetLearnt();
+    /// Clears what the builder found out about every text (TTextFacts::factsKnown).
+    void ForgetFacts();
     /// The entry of a text ending with the pending mark, without the mark.
     TTextEntry* Unmarked(TTextEntry* pending);
     /// HasText, HasReadText, HasUnit and HasReadUnit of an entry's text.
-    static bool Carried(const TTextEntry* e) { return e->second.all > 0; }
-    static bool CarriedRead(const TTextEntry* e) { return e->second.read > 0; }
-    static bool UnitCarried(const TTextEntry* e) { return e->second.unit && e->second.unit->all > 0; }
-    static bool UnitRead(const TTextEntry* e) { return e->second.unit && e->second.unit->read > 0; }
+    static bool HasNodes(const TTextEntry* e) { return e->second.all > 0; }
+    static bool HasReadNodes(const TTextEntry* e) { return e->second.read > 0; }
+    static bool UnitHasNodes(const TTextEntry* e) { return e->second.unit && e->second.unit->all > 0; }
+    static bool UnitHasReadNodes(const TTextEntry* e) { return e->second.unit && e->second.unit->read > 0; }
 
     const std::vector<TTreeNode*>& TopLevel() const { return top_; }
     std::size_t Count() const { return nodes_.size(); }

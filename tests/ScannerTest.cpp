@@ -2,6 +2,7 @@
 #include "core/Strings.h"
 #include "core/TextLines.h"
 #include "overview/OverviewFile.h"
+#include "scanner/LineUsesReader.h"
 #include "scanner/Scanner.h"
 #include "ScanFixture.h"
 
@@ -68,7 +69,7 @@ TEST(ScannerTest, UsesKeywordStartsAClauseOnlyInColumnOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(TScanner::UsesKeywordPos(c.line), c.expected);
+        EXPECT_EQ(TLineUsesReader::UsesKeywordPos(c.line), c.expected);
     }
 }
 
@@ -100,8 +101,9 @@ TEST(ScannerTest, ParseUsesLineSplitsAtQuotesCommasAndSemicolons)
         f.scanner.Tree.Clear();
         f.scanner.ProjectFileName = "F";
         f.scanner.AddProjectRoot();
-        f.scanner.InInterfacePart = c.interface;
-        f.scanner.ParseUsesLine(c.line);
+        if (!c.interface)
+            f.scanner.ReaderEvents().Implementation();
+        TLineUsesReader().ParseUsesLine(c.line, f.scanner.ReaderEvents());
         EXPECT_EQ(TreeText(f.scanner.Tree), c.expected);
     }
 }
@@ -151,22 +153,24 @@ TEST(ScannerTest, AFileReadAsBytesGivesWhatReadingItLineByLineGives)
     // The rules applied one line at a time, as they read: a word on a line, then a clause
     // starting there, then the form on that same line; a clause's other lines only give names.
     auto lineByLine = [](TScanner& s, const std::string& bytes) {
+        TLineUsesReader reader;
+        IUsesEvents& events = s.ReaderEvents();
         const TLines lines = SplitLines(bytes);
         for (std::size_t position = 0; position < lines.size();) {
             const std::string& line = lines[position];
             if (ContainsUpperCase(line, "IMPLEMENTATION"))
-                s.InInterfacePart = false;
+                events.Implementation();
             std::size_t next = position + 1;
-            if (TScanner::UsesKeywordPos(line) > 0)
+            if (TLineUsesReader::UsesKeywordPos(line) > 0)
                 for (next = position;;) {
                     const bool semicolon = Contains(lines[next], ";");
                     if (semicolon || Contains(lines[next], ","))
-                        s.ParseUsesLine(lines[next]);
+                        reader.ParseUsesLine(lines[next], events);
                     if (++next >= lines.size() || semicolon)
                         break;
                 }
             if (ContainsUpperCase(line, "CLASS(TFORM)"))
-                s.MarkForm();
+                events.Form();
             position = next;
         }
     };
@@ -488,7 +492,7 @@ TEST(ScannerTest, TheSweepLeavesUnmarkedNodesAsTheyAre)
 
 TEST(ScannerTest, ADoubleClickSeesNewSystemUnitsAndATreeLoadedInPlace)
 {
-    // What a build learnt of each name holds only while its tree and system units do.
+    // What a build found out about each name holds only while its tree and system units do.
     for (bool pascal : {false, true}) {
         SCOPED_TRACE(pascal ? "Pascal syntax" : "line rules");
         Fixture f;
