@@ -4,8 +4,11 @@
 #include "analysis/Cycles.h"
 #include "analysis/GraphExport.h"
 #include "analysis/GraphML.h"
+#include "analysis/GraphScopes.h"
 #include "analysis/ResolutionReport.h"
+#include "analysis/ScopeDot.h"
 #include "analysis/UnitGraph.h"
+#include "analysis/UnitsTable.h"
 #include "about/VersionInfo.h"
 #include "core/Errors.h"
 #include "core/TextLines.h"
@@ -30,12 +33,13 @@ namespace {
 
 const char* kUsage =
     "usage: quillmont-scan [--sysunits FILE] [--paths FILE] [--show-system-units]\n"
-    "                      [--no-auto-scan] [--format overview|json|dot|graphml] [-o OUT]\n"
+    "                      [--no-auto-scan] [--format overview|json|dot|graphml|csv] [-o OUT]\n"
     "                      [--syntax lines|pascal] [--target NAME] [--defines FILE]\n"
     "                      [-d NAME[=VALUE]]... [--build-mode NAME] [--config NAME]\n"
     "                      [--platform NAME] [--lazarus-dir DIR] [--lazarus-config DIR]\n"
     "                      [--unit-scope NAME]... PROJECT\n"
     "       quillmont-scan [options] --used-by UNIT | --why UNIT | --cycles | --report PROJECT\n"
+    "       quillmont-scan [options] --graph SCOPE [--format dot] [-o OUT] PROJECT\n"
     "       quillmont-scan --help | --version\n";
 
 const char* kHelp =
@@ -49,8 +53,11 @@ const char* kHelp =
     "  --paths FILE          folders searched for unit files (default path.dat)\n"
     "  --show-system-units   keep the system units in the tree\n"
     "  --no-auto-scan        read the project file only; its units stay pending (*)\n"
-    "  --format F            overview (tab-indented, CR LF; default), json, dot or graphml\n"
-    "                        (dot and graphml: one node per unit, one edge per use)\n"
+    "  --format F            overview (tab-indented, CR LF; default), json, dot, graphml\n"
+    "                        or csv (dot and graphml: one node per unit, one edge per use;\n"
+    "                        csv: one row per unit: name, file read or \"not found\",\n"
+    "                        folder, kind, interface uses, implementation uses, used by\n"
+    "                        (files naming it), in a cycle)\n"
     "  -o OUT                write to OUT instead of standard output\n"
     "  --version             print the program's version\n"
     "\n"
@@ -98,6 +105,17 @@ const char* kHelp =
     "                        files naming them; units found in more than one search folder\n"
     "                        with the folder read; pascal syntax: the units of the target's\n"
     "                        library that were not found (the compiler brings them)\n"
+    "  --graph SCOPE         a part of the unit graph as a Graphviz digraph (--format dot,\n"
+    "                        the default); SCOPE is one of:\n"
+    "                        neighbourhood:UNIT[:DEPTH]  UNIT, the units it uses and the\n"
+    "                        units using it, DEPTH (1, 2 or 3; default 1) uses away;\n"
+    "                        folders  one node per folder of the files read (a required\n"
+    "                        package's folders as one), an edge labelled with the number\n"
+    "                        of uses between two folders, folders in a cycle red;\n"
+    "                        cycle:UNIT  the units in a cycle with UNIT, the uses of an\n"
+    "                        interface-only cycle red, the candidates to move bold.\n"
+    "                        Interface uses solid, implementation uses dashed, units not\n"
+    "                        found grey; past 250 nodes the nearest are kept\n"
     "UNIT is a file name as in the tree, with or without its extension, in any letter case.\n"
     "Nodes are numbered in tree order from 0.\n"
     "\n"
@@ -117,6 +135,10 @@ struct Options {
     bool formatGiven = false;
     /// The question asked in place of the tree ("used-by", "why", "cycles", "report"), if any.
     std::string analysis;
+    /// The scope of --graph ("neighbourhood", "folders", "cycle"), its unit and depth.
+    std::string graph;
+    std::string graphUnit;
+    int graphDepth = 1;
     std::string unit;
     std::string out;
     std::string project;
@@ -184,8 +206,9 @@ int main(int argc, char** argv)
         } else if (a == "--no-auto-scan") {
             o.autoScan = false;
         } else if (a == "--format") {
-            if (!value(o.format)) return Usage("--format needs overview, json, dot or graphml");
-            if (o.format != "overview" && o.format != "json" && o.format != "dot" && o.format != "graphml")
+            if (!value(o.format)) return Usage("--format needs overview, json, dot, graphml or csv");
+            if (o.format != "overview" && o.format != "json" && o.format != "dot" && o.format != "graphml" &&
+                o.format != "csv")
                 return Usage("unknown format " + o.format);
             o.formatGiven = true;
         } else if (a == "--used-by" || a == "--why" || a == "--cycles" || a == "--report") {
@@ -194,6 +217,30 @@ int main(int argc, char** argv)
             o.analysis = a.substr(2);
             if ((a == "--used-by" || a == "--why") && !value(o.unit))
                 return Usage(a + " needs a unit name");
+        } else if (a == "--graph") {
+            std::string scope;
+            if (!value(scope))
+                return Usage("--graph needs neighbourhood:UNIT[:DEPTH], folders or cycle:UNIT");
+            if (!o.graph.empty())
+                return Usage("only one --graph at a time");
+            const std::size_t colon = scope.find(':');
+            o.graph = scope.substr(0, colon);
+            if (colon != std::string::npos)
+                o.graphUnit = scope.substr(colon + 1);
+            if (o.graph == "neighbourhood") {
+                const std::size_t depth = o.graphUnit.rfind(':');
+                if (depth != std::string::npos) {
+                    const std::string digits = o.graphUnit.substr(depth + 1);
+                    if (digits.size() != 1 || digits[0] < '1' || digits[0] > '3')
+                        return Usage("the depth of --graph neighbourhood is 1, 2 or 3");
+                    o.graphDepth = digits[0] - '0';
+                    o.graphUnit.resize(depth);
+                }
+            }
+            if ((o.graph == "folders") != (colon == std::string::npos) ||
+                (o.graph != "folders" && o.graph != "neighbourhood" && o.graph != "cycle") ||
+                (o.graph != "folders" && o.graphUnit.empty()))
+                return Usage("--graph needs neighbourhood:UNIT[:DEPTH], folders or cycle:UNIT");
         } else if (a == "--build-mode") {
             if (!value(o.projectOptions.BuildMode)) return Usage("--build-mode needs a name");
         } else if (a == "--config") {
@@ -241,6 +288,10 @@ int main(int argc, char** argv)
     }
     if (o.project.empty())
         return Usage("no project given");
+    if (!o.graph.empty() && !o.analysis.empty())
+        return Usage("--graph and --" + o.analysis + " each write their own answer");
+    if (!o.graph.empty() && o.formatGiven && o.format != "dot")
+        return Usage("--graph writes dot, not " + o.format);
     if (!o.analysis.empty() && o.formatGiven)
         return Usage("--format writes the tree; --" + o.analysis + " writes its own answer");
 
@@ -310,7 +361,7 @@ int main(int argc, char** argv)
             throw StreamWriteError();
     };
     bool streamFailed = false;
-    if (o.analysis.empty() && o.format == "overview") {
+    if (o.analysis.empty() && o.graph.empty() && o.format == "overview") {
         try {
             if (!out.empty())
                 file = std::make_unique<TFileWriter>(out);
@@ -349,9 +400,17 @@ int main(int argc, char** argv)
             else if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
                 throw StreamWriteError();
         };
-        if (!o.analysis.empty() || o.format == "graphml") {
+        if (!o.graph.empty()) {
             TUnitGraph graph = TUnitGraph::FromScanner(scanner);
-            if (o.analysis.empty()) {
+            const TScopeGraph scope = o.graph == "folders"       ? FoldersScope(graph, &scanner.Project)
+                                    : o.graph == "neighbourhood" ? NeighbourhoodScope(graph, o.graphUnit, o.graphDepth)
+                                                                 : CycleScope(graph, o.graphUnit);
+            sink(ScopeDot(scope));
+        } else if (!o.analysis.empty() || o.format == "graphml" || o.format == "csv") {
+            TUnitGraph graph = TUnitGraph::FromScanner(scanner);
+            if (o.analysis.empty() && o.format == "csv") {
+                sink(UnitsCsv(UnitsTable(graph)));
+            } else if (o.analysis.empty()) {
                 WriteUnitGraphML(graph, sink);
             } else if (o.analysis == "cycles") {
                 std::vector<TCycle> cycles = FindCycles(graph);

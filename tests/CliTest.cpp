@@ -337,3 +337,82 @@ TEST(CliTest, AProjectFileIsReadInThePascalSyntaxUnlessLinesAreAsked)
         EXPECT_EQ(r.out.find("Ghost.pas") != std::string::npos, !c.readsPascal) << r.out;
     }
 }
+
+TEST(CliTest, GraphScopesAreWrittenAsDot)
+{
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    f.dir.Write("proj/Cyc.dpr", CrLf("program Cyc;\nuses A;\n"));
+    f.dir.Write("proj/A.pas", CrLf("unit A;\ninterface\nuses B;\nimplementation\nend.\n"));
+    f.dir.Write("proj/B.pas", CrLf("unit B;\ninterface\nuses A;\nimplementation\nend.\n"));
+    const std::string lib = std::filesystem::canonical(f.dir.Path() / "lib").string();
+    struct Case {
+        const char* args;
+        std::vector<std::string> lines; // each found in the output
+    } cases[] = {
+        {"--graph neighbourhood:main:2 --format dot proj/Demo.dpr",
+         {"  label=\"neighbourhood of Main.pas\";\n", "  n0 [label=\"Main.pas\", fillcolor=\"#aed6f1\", penwidth=3];\n",
+          "  n1 [label=\"Demo.dpr\", fillcolor=\"#f9e79f\", shape=folder];\n", "  n0 -> n2 [label=\"2\"];\n",
+          "  n1 -> n0;\n"}},
+        {"--graph neighbourhood:missing proj/Demo.dpr",
+         {"  n0 [label=\"Missing.pas\", fillcolor=\"#d9d9d9\", fontcolor=\"#7f7f7f\", color=\"#9f9f9f\", penwidth=3];\n",
+          "  n1 -> n0;\n"}},
+        {"--graph folders proj/Demo.dpr",
+         {"  label=\"folders\";\n", "[label=\"" + lib + "\", fillcolor=\"#eaeded\"];\n", "  n0 -> n1 [label=\"2\"];\n"}},
+        {"--graph cycle:B proj/Cyc.dpr",
+         {"  label=\"cycle of B.pas\";\n", "  n0 -> n1 [color=\"#c0392b\", penwidth=3];\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        TRun r = Scan(f.dir, here, c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("digraph scope {\n", 0), 0u);
+        for (const auto& line : c.lines)
+            EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+    TRun r = Scan(f.dir, here, "--graph cycle:B -o cycle.dot proj/Cyc.dpr");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(f.dir.Read("cycle.dot").rfind("digraph scope {\n", 0), 0u);
+
+    struct Failure {
+        const char* args;
+        int status;
+        const char* err;
+    } failures[] = {
+        {"--graph cycle:Main proj/Demo.dpr", 1, "Main.pas is in no cycle.\n"},
+        {"--graph neighbourhood:Nothing:3 proj/Demo.dpr", 1, "No unit Nothing in the tree.\n"},
+        {"--graph proj/Demo.dpr", 2, "--graph needs neighbourhood:UNIT[:DEPTH], folders or cycle:UNIT"},
+        {"--graph neighbourhood proj/Demo.dpr", 2, "--graph needs neighbourhood:UNIT[:DEPTH], folders or cycle:UNIT"},
+        {"--graph folders:x proj/Demo.dpr", 2, "--graph needs neighbourhood:UNIT[:DEPTH], folders or cycle:UNIT"},
+        {"--graph cycle: proj/Demo.dpr", 2, "--graph needs neighbourhood:UNIT[:DEPTH], folders or cycle:UNIT"},
+        {"--graph neighbourhood:Main:4 proj/Demo.dpr", 2, "the depth of --graph neighbourhood is 1, 2 or 3"},
+        {"--graph folders --format json proj/Demo.dpr", 2, "--graph writes dot, not json"},
+        {"--graph folders --cycles proj/Demo.dpr", 2, "--graph and --cycles each write their own answer"},
+        {"--graph folders --graph folders proj/Demo.dpr", 2, "only one --graph at a time"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.args);
+        r = Scan(f.dir, here, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(f.dir.Path() / "none.dot"));
+    r = Scan(f.dir, here, "--graph cycle:Main -o none.dot proj/Demo.dpr");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(f.dir.Path() / "none.dot"));
+}
+
+TEST(CliTest, CsvIsTheTableOfUnits)
+{
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    TRun r = Scan(f.dir, here, "--format csv -o units.csv proj/Demo.dpr");
+    EXPECT_EQ(r.status, 0);
+    const std::string lib = std::filesystem::canonical(f.dir.Path() / "lib").string();
+    const std::string csv = f.dir.Read("units.csv");
+    EXPECT_EQ(csv.rfind("name,file,folder,kind,interface uses,implementation uses,used by,in a cycle\r\n", 0), 0u);
+    EXPECT_NE(csv.find("\r\nUtil.pas," + lib + "/UTIL.PAS," + lib + ",interface,0,0,1,no\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\nMissing.pas,not found,,interface,0,0,1,no\r\n"), std::string::npos) << csv;
+    EXPECT_EQ(Scan(f.dir, here, "--format csv --cycles proj/Demo.dpr").status, 2);
+}
