@@ -77,7 +77,9 @@ std::string_view NameWithoutComments(std::string_view name, std::string& buffer)
 long TLineUsesReader::UsesKeywordPos(std::string_view line)
 {
     // "uses " at the start, or "uses" as the whole line, in any letter case.
-    const bool word = line.size() >= 4 && ContainsUpperCase(line.substr(0, 4), "USES");
+    // A byte with the bit 0x20 set is 'u' only when it is 'u' or 'U' (and so on for s and e).
+    auto is = [&](std::size_t i, char lower) { return (line[i] | 0x20) == lower; };
+    const bool word = line.size() >= 4 && is(0, 'u') && is(1, 's') && is(2, 'e') && is(3, 's');
     return word && (line.size() == 4 || line[4] == ' ') ? 1 : -1;
 }
 
