@@ -7,6 +7,7 @@
 #include "analysis/GraphScopes.h"
 #include "analysis/ResolutionReport.h"
 #include "analysis/ScopeDot.h"
+#include "analysis/ScopeRender.h"
 #include "analysis/UnitGraph.h"
 #include "analysis/UnitsTable.h"
 #include "about/VersionInfo.h"
@@ -39,7 +40,7 @@ const char* kUsage =
     "                      [--platform NAME] [--lazarus-dir DIR] [--lazarus-config DIR]\n"
     "                      [--unit-scope NAME]... PROJECT\n"
     "       quillmont-scan [options] --used-by UNIT | --why UNIT | --cycles | --report PROJECT\n"
-    "       quillmont-scan [options] --graph SCOPE [--format dot] [-o OUT] PROJECT\n"
+    "       quillmont-scan [options] --graph SCOPE [--format dot|svg|png] [-o OUT] PROJECT\n"
     "       quillmont-scan --help | --version\n";
 
 const char* kHelp =
@@ -106,7 +107,8 @@ const char* kHelp =
     "                        with the folder read; pascal syntax: the units of the target's\n"
     "                        library that were not found (the compiler brings them)\n"
     "  --graph SCOPE         a part of the unit graph as a Graphviz digraph (--format dot,\n"
-    "                        the default); SCOPE is one of:\n"
+    "                        the default) or drawn by Graphviz (--format svg or png);\n"
+    "                        SCOPE is one of:\n"
     "                        neighbourhood:UNIT[:DEPTH]  UNIT, the units it uses and the\n"
     "                        units using it, DEPTH (1, 2 or 3; default 1) uses away;\n"
     "                        folders  one node per folder of the files read (a required\n"
@@ -208,7 +210,7 @@ int main(int argc, char** argv)
         } else if (a == "--format") {
             if (!value(o.format)) return Usage("--format needs overview, json, dot, graphml or csv");
             if (o.format != "overview" && o.format != "json" && o.format != "dot" && o.format != "graphml" &&
-                o.format != "csv")
+                o.format != "csv" && o.format != "svg" && o.format != "png")
                 return Usage("unknown format " + o.format);
             o.formatGiven = true;
         } else if (a == "--used-by" || a == "--why" || a == "--cycles" || a == "--report") {
@@ -290,8 +292,10 @@ int main(int argc, char** argv)
         return Usage("no project given");
     if (!o.graph.empty() && !o.analysis.empty())
         return Usage("--graph and --" + o.analysis + " each write their own answer");
-    if (!o.graph.empty() && o.formatGiven && o.format != "dot")
-        return Usage("--graph writes dot, not " + o.format);
+    if (!o.graph.empty() && o.formatGiven && o.format != "dot" && o.format != "svg" && o.format != "png")
+        return Usage("--graph writes dot, svg or png, not " + o.format);
+    if (o.graph.empty() && (o.format == "svg" || o.format == "png"))
+        return Usage("--format " + o.format + " draws a --graph scope");
     if (!o.analysis.empty() && o.formatGiven)
         return Usage("--format writes the tree; --" + o.analysis + " writes its own answer");
 
@@ -405,7 +409,7 @@ int main(int argc, char** argv)
             const TScopeGraph scope = o.graph == "folders"       ? FoldersScope(graph, &scanner.Project)
                                     : o.graph == "neighbourhood" ? NeighbourhoodScope(graph, o.graphUnit, o.graphDepth)
                                                                  : CycleScope(graph, o.graphUnit);
-            sink(ScopeDot(scope));
+            sink(o.format == "svg" || o.format == "png" ? RenderDot(ScopeDot(scope), o.format) : ScopeDot(scope));
         } else if (!o.analysis.empty() || o.format == "graphml" || o.format == "csv") {
             TUnitGraph graph = TUnitGraph::FromScanner(scanner);
             if (o.analysis.empty() && o.format == "csv") {

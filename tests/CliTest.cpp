@@ -1,4 +1,5 @@
 #include "about/VersionInfo.h"
+#include "analysis/ScopeRender.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -386,7 +387,8 @@ TEST(CliTest, GraphScopesAreWrittenAsDot)
         {"--graph folders:x proj/Demo.dpr", 2, "--graph needs neighbourhood:UNIT[:DEPTH], folders or cycle:UNIT"},
         {"--graph cycle: proj/Demo.dpr", 2, "--graph needs neighbourhood:UNIT[:DEPTH], folders or cycle:UNIT"},
         {"--graph neighbourhood:Main:4 proj/Demo.dpr", 2, "the depth of --graph neighbourhood is 1, 2 or 3"},
-        {"--graph folders --format json proj/Demo.dpr", 2, "--graph writes dot, not json"},
+        {"--graph folders --format json proj/Demo.dpr", 2, "--graph writes dot, svg or png, not json"},
+        {"--format svg proj/Demo.dpr", 2, "--format svg draws a --graph scope"},
         {"--graph folders --cycles proj/Demo.dpr", 2, "--graph and --cycles each write their own answer"},
         {"--graph folders --graph folders proj/Demo.dpr", 2, "only one --graph at a time"},
     };
@@ -415,4 +417,20 @@ TEST(CliTest, CsvIsTheTableOfUnits)
     EXPECT_NE(csv.find("\r\nUtil.pas," + lib + "/UTIL.PAS," + lib + ",interface,0,0,1,no\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\nMissing.pas,not found,,interface,0,0,1,no\r\n"), std::string::npos) << csv;
     EXPECT_EQ(Scan(f.dir, here, "--format csv --cycles proj/Demo.dpr").status, 2);
+}
+
+TEST(CliTest, GraphScopesAreDrawnAsSvgAndPng)
+{
+    if (!CanRenderDot())
+        GTEST_SKIP() << "built without Graphviz";
+    CliFixture f;
+    std::string here = f.dir.Path().string();
+    TRun r = Scan(f.dir, here, "--graph neighbourhood:Main:3 --format svg -o main.svg proj/Demo.dpr");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(f.dir.Read("main.svg").find("<svg"), std::string::npos);
+    if (HasProgram("xmllint"))
+        EXPECT_EQ(XmlLintErrors(f.dir / "main.svg"), "");
+    r = Scan(f.dir, here, "--graph folders --format png proj/Demo.dpr");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
