@@ -1,26 +1,9 @@
 #include "analysis/ScopeDot.h"
 
 #include "core/TextCodec.h"
+#include "overview/TreeExport.h"
 
 namespace {
-
-void AppendQuoted(std::string& out, const std::string& bytes)
-{
-    out += '"';
-    for (char32_t c : ToCodePoints(bytes)) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\n':
-        case '\r': out += ' '; break;
-        default: AppendUtf8(out, IsXmlChar(c) ? c : U'\uFFFD');
-        }
-    }
-    out += '"';
-}
 
 const char* FillOf(TScopeNodeKind kind)
 {
@@ -43,13 +26,13 @@ std::string ScopeDot(const TScopeGraph& graph)
     std::string title = graph.Title;
     if (graph.LeftOut)
         title += " (" + std::to_string(graph.LeftOut) + " more left out)";
-    AppendQuoted(out, title);
+    AppendDotString(out, title, true);
     out += ";\n  node [shape=box, style=\"rounded,filled\", fontname=\"Helvetica\"];\n"
            "  edge [fontname=\"Helvetica\"];\n";
     for (std::size_t i = 0; i < graph.Nodes.size(); ++i) {
         const TScopeNode& n = graph.Nodes[i];
         out += "  n" + std::to_string(i) + " [label=";
-        AppendQuoted(out, n.Label);
+        AppendDotString(out, n.Label, true);
         if (n.NotFound)
             out += ", fillcolor=\"#d9d9d9\", fontcolor=\"#7f7f7f\", color=\"#9f9f9f\"";
         else

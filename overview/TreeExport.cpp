@@ -32,9 +32,11 @@ void AppendJsonString(std::string& out, const std::string& bytes)
     out += '"';
 }
 
+} // namespace
+
 // Graphviz writes labels into SVG and other XML as they are and reads "&name;" in them as an
 // entity: a label holds only what XML can hold, with its ampersands written as entities.
-void AppendDotString(std::string& out, const std::string& bytes)
+void AppendDotString(std::string& out, const std::string& bytes, bool angles)
 {
     out += '"';
     for (char32_t c : ToCodePoints(bytes)) {
@@ -42,6 +44,8 @@ void AppendDotString(std::string& out, const std::string& bytes)
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         case '&': out += "&amp;"; break;
+        case '<': if (angles) out += "&lt;"; else out += '<'; break;
+        case '>': if (angles) out += "&gt;"; else out += '>'; break;
         case '\n':
         case '\r': out += ' '; break;
         default: AppendUtf8(out, IsXmlChar(c) ? c : U'\uFFFD');
@@ -50,7 +54,6 @@ void AppendDotString(std::string& out, const std::string& bytes)
     out += '"';
 }
 
-} // namespace
 
 std::string UnitKey(const std::string& text)
 {

@@ -17,5 +17,11 @@ std::string TreeJson(const TUnitTree& tree, const std::function<std::string(cons
 /// Graphviz reads entities in labels and writes labels into SVG as they are.
 std::string TreeDot(const TUnitTree& tree);
 
+/// Appends `bytes` as a quoted DOT string for a label: decoded as JSON texts are, quotes and
+/// backslashes escaped, line ends as blanks, characters XML cannot hold as U+FFFD, "&" as "&amp;"
+/// (Graphviz reads entities in labels and writes labels into SVG as they are); with `angles`,
+/// "<" and ">" as "&lt;" and "&gt;" too.
+void AppendDotString(std::string& out, const std::string& bytes, bool angles = false);
+
 /// The identity of a node's unit: its text without the pending mark, trimmed, upper-cased.
 std::string UnitKey(const std::string& text);
