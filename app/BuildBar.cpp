@@ -1,6 +1,6 @@
 #include "BuildBar.h"
 
-#include "pascal/PascalReader.h"
+#include "pascal/Targets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -9,6 +9,7 @@
 #include "pascal/PascalExpression.h"
 #include "pascal/PascalReader.h"
 #include "pascal/PascalTokenizer.h"
+#include "pascal/Targets.h"
 
 #include <cstddef>
 #include <cstdint>

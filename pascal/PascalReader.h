@@ -1,7 +1,5 @@
 #pragma once
 #include "pascal/Defines.h"
-// The target presets, for the files that still take them from here.
-#include "pascal/Targets.h"
 
 #include <string>
 #include <string_view>

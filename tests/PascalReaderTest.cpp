@@ -1,4 +1,5 @@
 #include "pascal/PascalReader.h"
+#include "pascal/Targets.h"
 
 #include <gtest/gtest.h>
 

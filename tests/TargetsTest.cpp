@@ -1,4 +1,4 @@
-#include "pascal/PascalReader.h"
+#include "pascal/Targets.h"
 
 #include <gtest/gtest.h>
 
