@@ -8,58 +8,17 @@ namespace {
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 /// The strongly connected groups of the graph made of the uses that pass `keep`: a group number
-/// per vertex, numbered as the groups close (Tarjan's algorithm, with an explicit stack: chains
-/// of uses run thousands of units deep).
+/// per vertex, numbered as the groups close.
 template <class Keep>
 std::vector<std::uint32_t> Groups(const TUnitGraph& g, Keep keep, std::uint32_t& groupCount)
 {
-    const std::size_t n = g.Vertices.size();
-    std::vector<std::uint32_t> index(n, kNone), low(n, 0), group(n, kNone);
-    std::vector<std::uint32_t> stack;
-    struct Frame {
-        std::uint32_t vertex;
-        std::uint32_t next; ///< position in the vertex's out edges
-    };
-    std::vector<Frame> frames;
-    std::uint32_t counter = 0;
-    groupCount = 0;
-    auto open = [&](std::uint32_t v) {
-        index[v] = low[v] = counter++;
-        stack.push_back(v);
-        frames.push_back({v, 0});
-    };
-    for (std::uint32_t s = 0; s < n; ++s) {
-        if (index[s] != kNone)
-            continue;
-        open(s);
-        while (!frames.empty()) {
-            const std::uint32_t v = frames.back().vertex;
-            auto out = g.OutEdges(v);
-            if (frames.back().next < out.size()) {
-                const TUseEdge& e = g.Edges[out[frames.back().next++]];
-                if (!keep(e))
-                    continue;
-                if (index[e.To] == kNone)
-                    open(e.To);
-                else if (group[e.To] == kNone) // still on the stack
-                    low[v] = std::min(low[v], index[e.To]);
-                continue;
-            }
-            frames.pop_back();
-            if (!frames.empty())
-                low[frames.back().vertex] = std::min(low[frames.back().vertex], low[v]);
-            if (low[v] == index[v]) {
-                std::uint32_t w;
-                do {
-                    w = stack.back();
-                    stack.pop_back();
-                    group[w] = groupCount;
-                } while (w != v);
-                ++groupCount;
-            }
-        }
-    }
-    return group;
+    return StronglyConnectedGroups(
+        g.Vertices.size(), [&](std::uint32_t v) { return g.OutEdges(v).size(); },
+        [&](std::uint32_t v, std::size_t i) {
+            const TUseEdge& e = g.Edges[g.OutEdges(v)[i]];
+            return keep(e) ? e.To : kNoSuccessor;
+        },
+        groupCount);
 }
 
 /// Breadth-first searches inside one group, reusing their tables between calls.

@@ -1,8 +1,71 @@
 #pragma once
 #include "analysis/UnitGraph.h"
 
+#include <algorithm>
+
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
+
+/// What `successor` answers for an arrow StronglyConnectedGroups is to pass over.
+inline constexpr std::uint32_t kNoSuccessor = std::numeric_limits<std::uint32_t>::max();
+
+/// The strongly connected groups of a graph of `n` vertices: a group number per vertex, numbered
+/// as the groups close (Tarjan's algorithm with an explicit stack: chains of uses run thousands
+/// of units deep). Vertex v has `count(v)` arrows; `successor(v, i)` is where its i-th leads, or
+/// kNoSuccessor for an arrow left out. `groupCount` gets the number of groups.
+template <class Count, class Successor>
+std::vector<std::uint32_t> StronglyConnectedGroups(std::size_t n, Count count, Successor successor,
+                                                   std::uint32_t& groupCount)
+{
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> index(n, none), low(n, 0), group(n, none);
+    std::vector<std::uint32_t> stack;
+    struct Frame {
+        std::uint32_t vertex;
+        std::size_t next; ///< the vertex's next arrow
+    };
+    std::vector<Frame> frames;
+    std::uint32_t counter = 0;
+    groupCount = 0;
+    auto open = [&](std::uint32_t v) {
+        index[v] = low[v] = counter++;
+        stack.push_back(v);
+        frames.push_back({v, 0});
+    };
+    for (std::uint32_t s = 0; s < n; ++s) {
+        if (index[s] != none)
+            continue;
+        open(s);
+        while (!frames.empty()) {
+            const std::uint32_t v = frames.back().vertex;
+            if (frames.back().next < count(v)) {
+                const std::uint32_t w = successor(v, frames.back().next++);
+                if (w == kNoSuccessor)
+                    continue;
+                if (index[w] == none)
+                    open(w);
+                else if (group[w] == none) // still on the stack
+                    low[v] = std::min(low[v], index[w]);
+                continue;
+            }
+            frames.pop_back();
+            if (!frames.empty())
+                low[frames.back().vertex] = std::min(low[frames.back().vertex], low[v]);
+            if (low[v] == index[v]) {
+                std::uint32_t w;
+                do {
+                    w = stack.back();
+                    stack.pop_back();
+                    group[w] = groupCount;
+                } while (w != v);
+                ++groupCount;
+            }
+        }
+    }
+    return group;
+}
 
 /// One cycle of uses among the units.
 struct TCycle {

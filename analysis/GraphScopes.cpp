@@ -110,49 +110,13 @@ TScopeGraph UnitScope(const TUnitGraph& graph, const std::vector<std::uint32_t>&
     return out;
 }
 
-/// Strongly connected groups of a small graph given as adjacency lists: a group number per node
-/// (Tarjan's algorithm with an explicit stack).
+/// Strongly connected groups of a small graph given as adjacency lists: a group number per node.
 std::vector<std::uint32_t> Groups(const std::vector<std::vector<std::uint32_t>>& next)
 {
-    const std::size_t n = next.size();
-    std::vector<std::uint32_t> index(n, kFar), low(n, 0), group(n, kFar), stack;
-    std::vector<std::pair<std::uint32_t, std::size_t>> frames;
-    std::uint32_t counter = 0, groups = 0;
-    for (std::uint32_t s = 0; s < n; ++s) {
-        if (index[s] != kFar)
-            continue;
-        index[s] = low[s] = counter++;
-        stack.push_back(s);
-        frames.push_back({s, 0});
-        while (!frames.empty()) {
-            auto& [v, k] = frames.back();
-            if (k < next[v].size()) {
-                const std::uint32_t w = next[v][k++];
-                if (index[w] == kFar) {
-                    index[w] = low[w] = counter++;
-                    stack.push_back(w);
-                    frames.push_back({w, 0});
-                } else if (group[w] == kFar) {
-                    low[v] = std::min(low[v], index[w]);
-                }
-                continue;
-            }
-            const std::uint32_t done = v;
-            frames.pop_back();
-            if (!frames.empty())
-                low[frames.back().first] = std::min(low[frames.back().first], low[done]);
-            if (low[done] == index[done]) {
-                std::uint32_t w;
-                do {
-                    w = stack.back();
-                    stack.pop_back();
-                    group[w] = groups;
-                } while (w != done);
-                ++groups;
-            }
-        }
-    }
-    return group;
+    std::uint32_t count = 0;
+    return StronglyConnectedGroups(
+        next.size(), [&](std::uint32_t v) { return next[v].size(); },
+        [&](std::uint32_t v, std::size_t i) { return next[v][i]; }, count);
 }
 
 /// Marks the arrows whose index passes `keep` that join two nodes of one group reaching itself (a group of
