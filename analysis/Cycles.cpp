@@ -106,10 +106,11 @@ std::vector<TCycle> FindCycles(const TUnitGraph& graph)
         std::uint32_t first = members[start[grp]];
         TCycle c;
         c.InterfaceOnly = true;
-        c.GroupSize = start[grp + 1] - start[grp];
         c.Edges = search.Chain(first, first, groupOf, grp, binds); // empty for a unit alone without a use of itself
-        if (!c.Edges.empty())
-            cycles.push_back(std::move(c));
+        if (c.Edges.empty())
+            continue;
+        c.Units.assign(members.begin() + start[grp], members.begin() + start[grp + 1]);
+        cycles.push_back(std::move(c));
     }
 
     // Cycles through an implementation use: in each group joined by any uses, through the
@@ -130,7 +131,7 @@ std::vector<TCycle> FindCycles(const TUnitGraph& graph)
             continue;
         const TUseEdge& e = graph.Edges[found];
         TCycle c;
-        c.GroupSize = start[grp + 1] - start[grp];
+        c.Units.assign(members.begin() + start[grp], members.begin() + start[grp + 1]);
         c.Edges.push_back(found);
         if (e.To != e.From) {
             std::vector<std::uint32_t> back = search.Chain(e.To, e.From, groupOf, grp, any);

@@ -75,9 +75,10 @@ struct TCycle {
     /// next one, the last names the unit the first starts from. For an interface-only cycle each
     /// of them is a candidate to move to the implementation section.
     std::vector<std::uint32_t> Edges;
-    /// Units of the strongly connected group the cycle was found in (its interface uses alone
-    /// for an interface-only cycle); a group larger than the chain holds further cycles.
-    std::uint32_t GroupSize = 0;
+    /// The units of the strongly connected group the cycle was found in (the units joined by
+    /// interface uses alone for an interface-only cycle), in the order they first stand in the
+    /// tree: each reaches every other. A group larger than the chain holds further cycles.
+    std::vector<std::uint32_t> Units;
 };
 
 /// One cycle per group of units that reach each other: first, per group joined by interface

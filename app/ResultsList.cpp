@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -65,18 +66,23 @@ void TResultsList::ShowEntries(const QString& caption, const QString& summary, c
     List->setHeaderLabels(columns);
     List->setHeaderHidden(columns.isEmpty());
     List->setRootIsDecorated(false);
-    QTreeWidgetItem* heading = nullptr;
+    // The last line of each level, the parent of a line one level deeper.
+    std::vector<QTreeWidgetItem*> parents;
+    std::vector<std::pair<QTreeWidgetItem*, bool>> opened; // a line and whether it starts open
     for (const TResultEntry& e : entries) {
-        auto* item = e.Level > 0 && heading ? new QTreeWidgetItem(heading, Columns(e.Text))
-                                            : new QTreeWidgetItem(List, Columns(e.Text));
+        const std::size_t level = std::min<std::size_t>(static_cast<std::size_t>(std::max(e.Level, 0)), parents.size());
+        auto* item = level > 0 ? new QTreeWidgetItem(parents[level - 1], Columns(e.Text))
+                               : new QTreeWidgetItem(List, Columns(e.Text));
         item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(e.Node)));
-        if (e.Level == 0) {
-            heading = item;
-        } else {
+        parents.resize(level);
+        parents.push_back(item);
+        opened.emplace_back(item, !e.Collapsed);
+        if (level > 0)
             List->setRootIsDecorated(true);
-        }
     }
-    List->expandAll();
+    for (const auto& [item, open] : opened)
+        if (item->childCount() > 0)
+            item->setExpanded(open);
     int wanted = 0;
     for (int c = 0; c < List->columnCount(); ++c) {
         List->resizeColumnToContents(c);

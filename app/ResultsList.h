@@ -12,8 +12,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 /// A window beside the main window listing the answer of an analysis: a line saying what was
-/// asked, then the entries, a heading's lines under it; a tab in an entry's text parts its
-/// columns. Choosing an entry (a click, the arrow keys) tells which node of the tree it is about.
+/// asked, then the entries, each under the last one a level up, open unless marked Collapsed;
+/// a tab in an entry's text parts its columns. Choosing an entry (a click, the arrow keys) tells
+/// which node of the tree it is about.
 class TResultsList : public QDialog {
     Q_OBJECT
 public:

@@ -779,8 +779,11 @@ void TFrmMain::UsedBy1Click()
     const auto entries = UsedByEntries(graph, static_cast<std::uint32_t>(unit));
     const QString name = Shown(graph.Vertices[static_cast<std::size_t>(unit)].Name);
     Results->ShowEntries("Used By - " + name,
-                         QString("%1 is named in %2 uses clause(s).").arg(name).arg(entries.size()),
-                         {"File", "Section", "Node"}, entries);
+                         QString("%1 is named by %2 file(s), %3 time(s) in all.")
+                             .arg(name)
+                             .arg(entries.size())
+                             .arg(graph.InEdges(static_cast<std::uint32_t>(unit)).size()),
+                         {"File", "Section", "Path in the tree"}, entries);
 }
 
 void TFrmMain::WhyLinked1Click()

@@ -114,11 +114,11 @@ TEST(CliTest, AnalysesAnswerInPlaceOfTheTree)
     CliFixture f;
     std::string here = f.dir.Path().string();
     struct Case { const char* args; int status; const char* out; } cases[] = {
-        {"--used-by util proj/Demo.dpr", 0, "Main.pas\tinterface\tnode 2\nMain.pas\timplementation\tnode 3\n"},
+        {"--used-by util proj/Demo.dpr", 0, "Main.pas\tinterface and implementation\tDemo.dpr -> Main.pas -> Util.pas\n"},
         {"--why UTIL.pas proj/Demo.dpr", 0, "Demo.dpr -> Main.pas -> Util.pas\n"},
         {"--why Demo.dpr proj/Demo.dpr", 0, "Demo.dpr\n"},
         {"--cycles proj/Demo.dpr", 0, "no cycles\n"},
-        {"--report proj/Demo.dpr", 0, "not found: Missing.pas\n  named by Demo.dpr (interface, node 4)\n"},
+        {"--report proj/Demo.dpr", 0, "not found: Missing.pas, named by 1 file\n  Demo.dpr (interface): Demo.dpr -> Missing.pas\n"},
         {"--used-by Nothing proj/Demo.dpr", 1, ""},
     };
     for (const auto& c : cases) {
@@ -148,14 +148,20 @@ TEST(CliTest, AnInterfaceCycleExitsWithThree)
     TRun r = Scan(f.dir, here, "--cycles proj/Cyc.dpr");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "interface-only cycle: A.pas -> B.pas -> A.pas\n"
-                     "  candidate to move: B.pas in the interface of A.pas (node 2)\n"
-                     "  candidate to move: A.pas in the interface of B.pas (node 3)\n");
+                     "  candidate to move: B.pas in the interface of A.pas (Cyc.dpr -> A.pas -> B.pas)\n"
+                     "  candidate to move: A.pas in the interface of B.pas (Cyc.dpr -> A.pas -> B.pas -> A.pas)\n"
+                     "  2 units in its group, each reaching every other through interface uses\n"
+                     "    A.pas\n"
+                     "    B.pas\n");
 
     // Moved to the implementation section, the use leaves a cycle the compiler accepts.
     f.dir.Write("proj/B.pas", CrLf("unit B;\ninterface\nimplementation\nuses A;\nend.\n"));
     r = Scan(f.dir, here, "--cycles -o cycles.txt proj/Cyc.dpr");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(f.dir.Read("cycles.txt"), "cycle through an implementation use: B.pas -> A.pas -> B.pas\n");
+    EXPECT_EQ(f.dir.Read("cycles.txt"), "cycle through an implementation use: B.pas -> A.pas -> B.pas\n"
+                                        "  2 units in its group, each reaching every other through their uses\n"
+                                        "    A.pas\n"
+                                        "    B.pas\n");
 }
 
 TEST(CliTest, AUnitNamingAnotherByAStarlessNameIsNoCycle)
@@ -169,9 +175,9 @@ TEST(CliTest, AUnitNamingAnotherByAStarlessNameIsNoCycle)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "no cycles\n");
     r = Scan(f.dir, here, "--used-by A proj/Z.dpr");
-    EXPECT_EQ(r.out, "Z.dpr\tinterface\tnode 1\n");
+    EXPECT_EQ(r.out, "Z.dpr\tinterface\tZ.dpr -> A.pas\n");
     r = Scan(f.dir, here, "--used-by A.pasZ proj/Z.dpr");
-    EXPECT_EQ(r.out, "A.pas\tinterface\tnode 2\nA.pas\timplementation\tnode 3\n");
+    EXPECT_EQ(r.out, "A.pas\tinterface and implementation\tZ.dpr -> A.pas -> A.pasZ\n");
 }
 
 TEST(CliTest, GraphMLNamesEveryUnitWithItsFolder)
@@ -222,7 +228,7 @@ TEST(CliTest, PascalSyntaxTakesDefinesAndNamesTheFilesRead)
     EXPECT_NE(r.out.find("<data key=\"folder\">" + lib + "</data><data key=\"file\">" + lib + "/opts.pp</data>"),
               std::string::npos) << r.out;
     r = Scan(f.dir, here, "--syntax pascal --paths two.dat --report proj/App.lpr");
-    EXPECT_EQ(r.out, "not found: Filed.pas\n  named by App.lpr (interface, node 1)\n"
+    EXPECT_EQ(r.out, "not found: Filed.pas, named by 1 file\n  App.lpr (interface): App.lpr -> Filed.pas\n"
                      "in more than one search folder: Opts.pas\n  ..\\lib (read opts.pp)\n  ..\\lib2\n");
 
     for (const char* bad : {"--syntax tokens proj/App.lpr", "--target pdp11 proj/App.lpr", "-d", "--defines"}) {
@@ -303,7 +309,7 @@ TEST(CliTest, APascalReportListsTheLibraryUnitsApart)
     TRun r = Scan(dir, dir.Path().string(), "--syntax pascal --report p/App.dpr");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "Can't load file : Own.pas\n");
-    EXPECT_EQ(r.out, "not found: Own.pas\n  named by App.dpr (interface, node 3)\n"
+    EXPECT_EQ(r.out, "not found: Own.pas, named by 1 file\n  App.dpr (interface): App.dpr -> Own.pas\n"
                      "Library units (not searched):\n  SysUtils.pas (1 use)\n  Vcl.Forms.pas (1 use)\n");
     // The line rules report every unit not found.
     r = Scan(dir, dir.Path().string(), "--report p/App.dpr");

@@ -11,7 +11,7 @@ std::string CyclesText(const TUnitGraph& graph, const std::vector<TCycle>& cycle
     std::string out;
     for (const TCycle& c : cycles)
         out += std::string(c.InterfaceOnly ? "interface " : "implementation ") + ChainText(graph, c.Edges, 0) + " (" +
-               std::to_string(c.GroupSize) + ")\n";
+               std::to_string(c.Units.size()) + ")\n";
     return out;
 }
 
@@ -86,7 +86,11 @@ TEST(CyclesTest, AGroupGivesItsShortestCycle)
     std::vector<TCycle> cycles = FindCycles(g);
     ASSERT_EQ(cycles.size(), 1u);
     EXPECT_EQ(ChainText(g, cycles[0].Edges, 0), "A.pas -> D.pas -> A.pas");
-    EXPECT_EQ(cycles[0].GroupSize, 4u);
+    // Every unit of the group, in the order the units first stand in the tree.
+    std::vector<std::string> units;
+    for (std::uint32_t v : cycles[0].Units)
+        units.push_back(g.Vertices[v].Name);
+    EXPECT_EQ(units, (std::vector<std::string>{"A.pas", "B.pas", "C.pas", "D.pas"}));
 }
 
 TEST(CyclesTest, LongCyclesNeedNoDeepStack)
@@ -103,5 +107,5 @@ TEST(CyclesTest, LongCyclesNeedNoDeepStack)
     ASSERT_EQ(cycles.size(), 1u);
     EXPECT_TRUE(cycles[0].InterfaceOnly);
     EXPECT_EQ(cycles[0].Edges.size(), std::size_t(length));
-    EXPECT_EQ(cycles[0].GroupSize, std::uint32_t(length));
+    EXPECT_EQ(cycles[0].Units.size(), std::size_t(length));
 }

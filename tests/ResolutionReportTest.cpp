@@ -79,9 +79,9 @@ TEST(ResolutionReportTest, LibraryUnitsStandApartFromTheMissing)
     EXPECT_EQ(g.Vertices[report.Library[1].Vertex].Name, "Vcl.Forms.pas");
 
     // The report's other parts as before, the library units after them.
-    EXPECT_EQ(ResolutionReportText(g, f.scanner), "not found: Missing.pas\n"
-                                                  "  named by A.pas (interface, node 3)\n"
-                                                  "  named by Demo.dpr (interface, node 6)\n"
+    EXPECT_EQ(ResolutionReportText(g, f.scanner), "not found: Missing.pas, named by 2 files\n"
+                                                  "  A.pas (interface): Demo.dpr -> A.pas -> Missing.pas\n"
+                                                  "  Demo.dpr (interface): Demo.dpr -> Missing.pas\n"
                                                   "Library units (not searched):\n"
                                                   "  SysUtils.pas (2 uses)\n"
                                                   "  Vcl.Forms.pas (1 use)\n");

@@ -32,23 +32,21 @@ protected:
     }
 
     /// The results list as text: a line per entry, its columns joined by " | ", lines under a
-    /// heading indented.
+    /// line indented by level, " (closed)" after a line whose lines are hidden.
     std::string ResultsText() const
     {
         std::string out;
         const QTreeWidget* list = window->Results->List;
-        auto line = [&](const QTreeWidgetItem* item, int level) {
+        auto line = [&](auto& self, const QTreeWidgetItem* item, int level) -> void {
             out.append(level * 2, ' ');
             for (int c = 0; c < list->columnCount(); ++c)
                 out += (c ? " | " : "") + item->text(c).toStdString();
-            out += "\n";
+            out += item->childCount() > 0 && !item->isExpanded() ? " (closed)\n" : "\n";
+            for (int k = 0; k < item->childCount(); ++k)
+                self(self, item->child(k), level + 1);
         };
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* top = list->topLevelItem(i);
-            line(top, 0);
-            for (int k = 0; k < top->childCount(); ++k)
-                line(top->child(k), 1);
-        }
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            line(line, list->topLevelItem(i), 0);
         return out;
     }
 
@@ -74,7 +72,7 @@ TEST_F(AnalysisWindowTest, TheMenuStandsBeforeHelp)
                                      "&Find...\tCtrl+F"}));
 }
 
-TEST_F(AnalysisWindowTest, UsedByListsEveryUseAndChoosingOneSelectsItsNode)
+TEST_F(AnalysisWindowTest, UsedByListsEveryFileOnceAndChoosingOneSelectsItsUse)
 {
     WriteProject();
     TFrmMain& w = Start();
@@ -88,8 +86,10 @@ TEST_F(AnalysisWindowTest, UsedByListsEveryUseAndChoosingOneSelectsItsNode)
     Select({0, 1}); // Util.pas under the project
     w.UsedBy1->trigger();
     EXPECT_TRUE(w.Results->isVisible());
-    EXPECT_EQ(ResultsText(), "Main.pas | interface | node 2\n"
-                             "Demo.dpr | interface | node 5\n");
+    EXPECT_EQ(ResultsText(), "Main.pas | interface | Demo.dpr -> Main.pas -> Util.pas\n"
+                             "Demo.dpr | interface | Demo.dpr -> Util.pas\n");
+    EXPECT_EQ(w.Results->List->headerItem()->text(2), "Path in the tree");
+    EXPECT_EQ(w.Results->Summary->text(), "Util.pas is named by 2 file(s), 2 time(s) in all.");
     // Choosing the first entry selects Util.pas under Main.pas.
     w.Results->List->setCurrentItem(w.Results->List->topLevelItem(0));
     EXPECT_EQ(w.SelectedNode(), TTreeModel::NodeOf(At({0, 0, 0})));
@@ -116,38 +116,80 @@ TEST_F(AnalysisWindowTest, WhyLinkedShowsTheShortestChain)
                                                       "Demo.dpr -> Util.pas", "No object found"}));
 }
 
-TEST_F(AnalysisWindowTest, CyclesListsInterfaceOnlyOnesFirstWithTheUsesToMove)
+TEST_F(AnalysisWindowTest, CyclesListInterfaceOnlyOnesFirstWithTheUsesToMoveAndTheirUnits)
 {
     WriteCyclicProject();
     TFrmMain& w = Start();
     OpenProject("Cyc.dpr");
     w.Cycles1->trigger();
-    EXPECT_EQ(ResultsText(), "interface-only cycle: Alpha.pas -> Beta.pas -> Alpha.pas\n"
-                             "  candidate to move: Beta.pas in the interface of Alpha.pas (node 2)\n"
-                             "  candidate to move: Alpha.pas in the interface of Beta.pas (node 3)\n"
-                             "cycle through an implementation use: Gamma.pas -> Delta.pas -> Gamma.pas\n");
+    EXPECT_EQ(ResultsText(),
+              "interface-only cycle: Alpha.pas -> Beta.pas -> Alpha.pas\n"
+              "  candidate to move: Beta.pas in the interface of Alpha.pas (Cyc.dpr -> Alpha.pas -> Beta.pas)\n"
+              "  candidate to move: Alpha.pas in the interface of Beta.pas (Cyc.dpr -> Alpha.pas -> Beta.pas -> Alpha.pas)\n"
+              "  2 units in its group, each reaching every other through interface uses (closed)\n"
+              "    Alpha.pas\n"
+              "    Beta.pas\n"
+              "cycle through an implementation use: Gamma.pas -> Delta.pas -> Gamma.pas\n"
+              "  2 units in its group, each reaching every other through their uses (closed)\n"
+              "    Delta.pas\n"
+              "    Gamma.pas\n");
     EXPECT_EQ(w.Results->Summary->text(),
               "1 interface-only cycle(s), which the compiler rejects; 1 through an implementation use.");
     // Choosing a cycle selects the node of its first unit.
     w.Results->List->setCurrentItem(w.Results->List->topLevelItem(1));
     EXPECT_EQ(SelectedText(), "Gamma.pas");
     EXPECT_FALSE(w.SelectedNode()->Children().empty());
+    // Choosing a unit of a group selects the node whose file was read; the group's line
+    // selects nothing.
+    QTreeWidgetItem* group = w.Results->List->topLevelItem(1)->child(0);
+    w.Results->List->setCurrentItem(group->child(0));
+    EXPECT_EQ(SelectedText(), "Delta.pas");
+    EXPECT_FALSE(w.SelectedNode()->Children().empty());
+    w.Results->List->setCurrentItem(group);
+    EXPECT_EQ(SelectedText(), "Delta.pas");
 }
 
-TEST_F(AnalysisWindowTest, UnresolvedUnitsNameTheFilesNamingThemAndTheFolderRead)
+TEST_F(AnalysisWindowTest, UnresolvedUnitsNameTheFilesNamingThemClosedAndTheFolderRead)
 {
     WriteCyclicProject();
     TFrmMain& w = Start();
     OpenProject("Cyc.dpr");
     w.UnresolvedUnits1->trigger();
-    EXPECT_EQ(ResultsText(), "not found: Gone.pas\n"
-                             "  named by Delta.pas (interface, node 8)\n"
+    EXPECT_EQ(ResultsText(), "not found: Gone.pas, named by 1 file (closed)\n"
+                             "  Delta.pas (interface): Cyc.dpr -> Gamma.pas -> Delta.pas -> Gone.pas\n"
                              "in more than one search folder: Shared.pas\n"
                              "  one\n"
                              "  two (read)\n");
     w.Results->List->setCurrentItem(w.Results->List->topLevelItem(0)->child(0));
     EXPECT_EQ(SelectedText(), "Gone.pas");
     EXPECT_EQ(w.Panels[0]->text(), "Can't load file : Gone.pas"); // the locator's message stays
+}
+
+TEST_F(AnalysisWindowTest, TheResultsListNestsLinesByLevelAndOpensThemAsMarked)
+{
+    TFrmMain& w = Start();
+    std::vector<TResultEntry> entries = {
+        {"deeper than the line before: under the list", nullptr, 1},
+        {"open", nullptr, 0},
+        {"closed", nullptr, 1, true},
+        {"a", nullptr, 2},
+        {"two levels deeper: under a", nullptr, 4},
+        {"back up", nullptr, 1},
+        {"closed, with nothing under it", nullptr, 0, true},
+    };
+    w.Results->ShowEntries("T", "", {}, entries);
+    EXPECT_EQ(ResultsText(), "deeper than the line before: under the list\n"
+                             "open\n"
+                             "  closed (closed)\n"
+                             "    a\n"
+                             "      two levels deeper: under a\n"
+                             "  back up\n"
+                             "closed, with nothing under it\n");
+    // Shown again with every line open, nothing stays closed from before.
+    for (TResultEntry& e : entries)
+        e.Collapsed = false;
+    w.Results->ShowEntries("T", "", {}, entries);
+    EXPECT_EQ(ResultsText().find("(closed)"), std::string::npos);
 }
 
 TEST_F(AnalysisWindowTest, ExportGraphWritesTheFormatOfTheExtension)
