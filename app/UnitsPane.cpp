@@ -22,7 +22,8 @@
 class TUnitsModel : public QAbstractTableModel {
 public:
     struct TShown {
-        QString Name, File, Folder, Kind;
+        /// File is the file read as given, Shown the part after Folder when it lies there.
+        QString Name, File, Shown, Folder, Kind;
         std::uint32_t InterfaceUses = 0, ImplementationUses = 0, UsedBy = 0;
         bool InCycle = false, Missing = false;
     };
@@ -40,6 +41,10 @@ public:
             s.Name = Text(r.Name);
             s.File = Text(r.File);
             s.Folder = Text(r.Folder);
+            // The folder has a column of its own: the file's column names the file in it.
+            const bool inFolder = !s.Folder.isEmpty() && s.File.size() > s.Folder.size() + 1 &&
+                                  s.File.startsWith(s.Folder) && s.File[s.Folder.size()] == u'/';
+            s.Shown = inFolder ? s.File.mid(s.Folder.size() + 1) : s.File;
             s.Kind = Text(r.Kind);
             s.InterfaceUses = r.InterfaceUses;
             s.ImplementationUses = r.ImplementationUses;
@@ -52,6 +57,47 @@ public:
     }
 
     const TShown& Row(int row) const { return shown_[static_cast<std::size_t>(row)]; }
+
+    /// Up to `count` rows whose texts in `column` are the longest (by characters; counts by
+    /// value), to size the column by: the widest text is among them in any usual font.
+    std::vector<int> LongestRows(int column, std::size_t count) const
+    {
+        auto length = [&](const TShown& r) -> qsizetype {
+            switch (column) {
+            case TUnitsPane::cName:
+                return r.Name.size();
+            case TUnitsPane::cFile:
+                return r.Shown.size();
+            case TUnitsPane::cFolder:
+                return r.Folder.size();
+            case TUnitsPane::cKind:
+                return r.Kind.size();
+            case TUnitsPane::cInterfaceUses:
+                return r.InterfaceUses;
+            case TUnitsPane::cImplementationUses:
+                return r.ImplementationUses;
+            case TUnitsPane::cUsedBy:
+                return r.UsedBy;
+            default:
+                return 0;
+            }
+        };
+        std::vector<std::pair<qsizetype, int>> longest; // shortest first once full
+        for (int row = 0; row < rowCount(); ++row) {
+            const qsizetype n = length(Row(row));
+            if (longest.size() < count) {
+                longest.emplace_back(n, row);
+                std::sort(longest.begin(), longest.end());
+            } else if (n > longest.front().first) {
+                longest.front() = {n, row};
+                std::sort(longest.begin(), longest.end());
+            }
+        }
+        std::vector<int> rows;
+        for (const auto& l : longest)
+            rows.push_back(l.second);
+        return rows;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -74,7 +120,7 @@ public:
             case TUnitsPane::cName:
                 return r.Name;
             case TUnitsPane::cFile:
-                return r.File;
+                return r.Shown;
             case TUnitsPane::cFolder:
                 return r.Folder;
             case TUnitsPane::cKind:
@@ -91,9 +137,7 @@ public:
                 return {};
             }
         case Qt::TextAlignmentRole:
-            if (IsCount(column))
-                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-            return {};
+            return Alignment(column);
         case Qt::ForegroundRole:
             if (r.Missing)
                 return TTreeModel::LibraryTextColor();
@@ -106,8 +150,6 @@ public:
             }
             return {};
         case Qt::ToolTipRole:
-            if (r.Missing && (column == TUnitsPane::cName || column == TUnitsPane::cFile))
-                return TTreeModel::MissingUnitTip();
             // Paths are cut in the middle where the column is narrow: the tip has them whole.
             if (column == TUnitsPane::cFile && !r.File.isEmpty())
                 return r.File;
@@ -140,6 +182,8 @@ public:
             return QString::fromLatin1(titles[section]);
         case Qt::ToolTipRole:
             return QString::fromLatin1(tips[section]);
+        case Qt::TextAlignmentRole:
+            return Alignment(section);
         case Qt::InitialSortOrderRole:
             // The largest counts, and the units in a cycle, are the ones looked for.
             return section >= TUnitsPane::cInterfaceUses ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -155,10 +199,19 @@ public:
 
 private:
     static QString Text(const std::string& bytes) { return QString::fromStdString(ToUtf8(bytes)); }
-    static bool IsCount(int column)
+    /// Counts to the right, yes and no in the middle, texts to the left; headings as their column.
+    static QVariant Alignment(int column)
     {
-        return column == TUnitsPane::cInterfaceUses || column == TUnitsPane::cImplementationUses ||
-               column == TUnitsPane::cUsedBy;
+        switch (column) {
+        case TUnitsPane::cInterfaceUses:
+        case TUnitsPane::cImplementationUses:
+        case TUnitsPane::cUsedBy:
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        case TUnitsPane::cInCycle:
+            return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
+        default:
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        }
     }
 
     std::vector<TShown> shown_;
@@ -280,6 +333,8 @@ TUnitsPane::TUnitsPane(QWidget* parent) : QWidget(parent)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setSectionsMovable(true);
+    // The rows on screen, the first of them; FitColumns measures the longest texts besides.
+    header->setResizeContentsPrecision(100);
     // Unsorted until the user picks a column: the rows come in the tree's order.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     Table->setSortingEnabled(true);
@@ -374,12 +429,20 @@ void TUnitsPane::ShowCount()
 
 void TUnitsPane::FitColumns()
 {
-    // To the widest text among the rows measured (the view measures the first thousand), the
-    // paths no wider than a part of a wide screen; the user may resize them afterwards.
+    // To the heading and the widest text: the view measures the rows on screen, and the rows
+    // with the longest texts are measured beside them (measuring every row of a large project
+    // would take seconds). Names and paths no wider than a part of a wide screen; the user may
+    // resize any column afterwards.
     Table->resizeColumnsToContents();
     const int em = Table->fontMetrics().horizontalAdvance(QLatin1Char('M'));
-    const int widest[cColumns] = {18 * em, 30 * em, 24 * em, 0, 0, 0, 0, 0};
-    for (int c = 0; c < cColumns; ++c)
-        if (widest[c] > 0 && Table->columnWidth(c) > widest[c])
-            Table->setColumnWidth(c, widest[c]);
+    const int widest[cColumns] = {16 * em, 14 * em, 22 * em, 0, 0, 0, 0, 0};
+    for (int c = 0; c < cColumns; ++c) {
+        int width = Table->columnWidth(c);
+        for (int row : model_->LongestRows(c, 8)) {
+            const QModelIndex at = proxy_->mapFromSource(model_->index(row, c));
+            if (at.isValid())
+                width = std::max(width, Table->sizeHintForIndex(at).width());
+        }
+        Table->setColumnWidth(c, widest[c] > 0 ? std::min(width, widest[c]) : width);
+    }
 }

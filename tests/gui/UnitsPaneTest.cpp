@@ -129,6 +129,10 @@ TEST(UnitsPane, ShowsTheRowsTextsAndSortsNumbersAsNumbersNamesWithoutCase)
     EXPECT_EQ(Column(pane, TUnitsPane::cName), QStringList({"b.pas", QString::fromUtf8("Caf\xC3\xA9.pas"), "A.pas", "Gone.pas"}));
     const QAbstractItemModel* shown = pane.Table->model();
     EXPECT_EQ(shown->index(2, TUnitsPane::cImplementationUses).data().toString(), "12");
+    // The file is named within its folder, whole in its tip.
+    EXPECT_EQ(shown->index(0, TUnitsPane::cFile).data().toString(), "x.pas");
+    EXPECT_EQ(shown->index(0, TUnitsPane::cFile).data(Qt::ToolTipRole).toString(), "/src/x.pas");
+    EXPECT_EQ(shown->index(0, TUnitsPane::cFolder).data().toString(), "/src");
     EXPECT_EQ(shown->index(1, TUnitsPane::cInCycle).data().toString(), "yes");
     EXPECT_EQ(shown->index(0, TUnitsPane::cInCycle).data().toString(), "no");
     // The unit whose file was not found is greyed, the others are not.
@@ -218,11 +222,15 @@ TEST(UnitsPane, SelectVertexSelectsTheRowTheFilterLetsThroughAndTellsNothing)
     std::vector<TUnitRow> rows;
     for (int i = 0; i < 300; ++i)
         rows.push_back(Row("U" + std::to_string(i) + ".pas", static_cast<std::uint32_t>(i % 7)));
+    rows[280].Name = "U280Longer.pas";
     TUnitsPane pane;
     pane.resize(700, 300);
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     pane.ShowRows(rows);
+    // The columns fit the longest name, however far down it is.
+    const QModelIndex longest = pane.Table->model()->index(280, TUnitsPane::cName);
+    EXPECT_GE(pane.Table->columnWidth(TUnitsPane::cName), pane.Table->sizeHintForIndex(longest).width());
     ClickHeader(pane, TUnitsPane::cUsedBy);
     QSignalSpy chosen(&pane, &TUnitsPane::UnitChosen);
 
@@ -274,7 +282,7 @@ TEST(UnitsPane, DISABLED_PictureAndTimesOfAProject)
         }
     }
     TUnitsPane pane;
-    pane.resize(1000, 560);
+    pane.resize(1120, 560);
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     QElapsedTimer clock;
@@ -288,14 +296,14 @@ TEST(UnitsPane, DISABLED_PictureAndTimesOfAProject)
     ClickHeader(pane, TUnitsPane::cName);
     QTest::qWait(0);
     const qint64 sortedByName = clock.restart();
-    QTest::keyClicks(pane.Filter, "u");
+    QTest::keyClicks(pane.Filter, "1");
     QTest::qWait(0);
     const qint64 filtered = clock.restart();
     pane.Filter->clear();
     QTest::qWait(0);
     const qint64 cleared = clock.restart();
     std::cout << rows.size() << " rows: shown in " << shown << " ms, sorted by a count " << sorted << " ms, by name "
-              << sortedByName << " ms, filtered by a letter " << filtered << " ms, filter cleared " << cleared << " ms\n";
+              << sortedByName << " ms, filtered by a digit " << filtered << " ms, filter cleared " << cleared << " ms\n";
 
     ClickHeader(pane, TUnitsPane::cUsedBy);
     if (pane.Table->model()->rowCount() > 6)
