@@ -10,6 +10,7 @@
 #include "analysis/ScopeRender.h"
 #include "analysis/UnitGraph.h"
 #include "analysis/UnitsTable.h"
+#include "analysis/UnusedUnits.h"
 #include "about/VersionInfo.h"
 #include "core/Errors.h"
 #include "core/TextLines.h"
@@ -40,6 +41,7 @@ const char* kUsage =
     "                      [--platform NAME] [--lazarus-dir DIR] [--lazarus-config DIR]\n"
     "                      [--unit-scope NAME]... PROJECT\n"
     "       quillmont-scan [options] --used-by UNIT | --why UNIT | --cycles | --report PROJECT\n"
+    "       quillmont-scan [options] --unused [--format text|json] PROJECT\n"
     "       quillmont-scan [options] --graph SCOPE [--format dot|svg|png] [-o OUT] PROJECT\n"
     "       quillmont-scan --help | --version\n";
 
@@ -108,6 +110,16 @@ const char* kHelp =
     "                        files naming them; units found in more than one search folder\n"
     "                        with the folder read; pascal syntax: the units of the target's\n"
     "                        library that were not found (the compiler brings them)\n"
+    "  --unused              pascal syntax: the units each file read names in a uses clause\n"
+    "                        and does not need, one line each, sorted by file and line:\n"
+    "                        FILE(LINE): unit X not used (none of its names referred to,\n"
+    "                        no code of its own), ... used for its initialization only\n"
+    "                        (none of its names referred to; removing it may change what\n"
+    "                        runs), ... could move to implementation (named in the\n"
+    "                        interface, its names needed after it only); --format json\n"
+    "                        gives the same as records. Conditional code counts as the\n"
+    "                        build's defines select it; units whose files were not read\n"
+    "                        (the target's library, units not found) are not judged\n"
     "  --graph SCOPE         a part of the unit graph as a Graphviz digraph (--format dot,\n"
     "                        the default) or drawn by Graphviz (--format svg or png);\n"
     "                        SCOPE is one of:\n"
@@ -211,12 +223,12 @@ int main(int argc, char** argv)
         } else if (a == "--format") {
             if (!value(o.format)) return Usage("--format needs overview, json, dot, graphml or csv");
             if (o.format != "overview" && o.format != "json" && o.format != "dot" && o.format != "graphml" &&
-                o.format != "csv" && o.format != "svg" && o.format != "png")
+                o.format != "csv" && o.format != "svg" && o.format != "png" && o.format != "text")
                 return Usage("unknown format " + o.format);
             o.formatGiven = true;
-        } else if (a == "--used-by" || a == "--why" || a == "--cycles" || a == "--report") {
+        } else if (a == "--used-by" || a == "--why" || a == "--cycles" || a == "--report" || a == "--unused") {
             if (!o.analysis.empty())
-                return Usage("only one of --used-by, --why, --cycles and --report at a time");
+                return Usage("only one of --used-by, --why, --cycles, --report and --unused at a time");
             o.analysis = a.substr(2);
             if ((a == "--used-by" || a == "--why") && !value(o.unit))
                 return Usage(a + " needs a unit name");
@@ -297,7 +309,11 @@ int main(int argc, char** argv)
         return Usage("--graph writes dot, svg or png, not " + o.format);
     if (o.graph.empty() && (o.format == "svg" || o.format == "png"))
         return Usage("--format " + o.format + " draws a --graph scope");
-    if (!o.analysis.empty() && o.formatGiven)
+    if (o.format == "text" && o.analysis != "unused")
+        return Usage("--format text is what --unused writes");
+    if (o.analysis == "unused" && o.formatGiven && o.format != "json" && o.format != "text")
+        return Usage("--unused writes text or json, not " + o.format);
+    if (!o.analysis.empty() && o.formatGiven && o.analysis != "unused")
         return Usage("--format writes the tree; --" + o.analysis + " writes its own answer");
 
     TScanner scanner;
@@ -325,6 +341,8 @@ int main(int argc, char** argv)
     scanner.DefineSettings.insert(scanner.DefineSettings.end(), o.symbols.begin(), o.symbols.end());
     // A project file is read as the build tool reads it: its conditions and includes count.
     scanner.PascalSyntax = o.syntaxGiven ? o.pascal : IsProjectFile(o.project);
+    if (o.analysis == "unused")
+        scanner.PascalSyntax = true; // the files are read for their names as the compiler reads them
     scanner.Target = o.target;
     std::error_code ec;
     scanner.ProjectOptions = o.projectOptions;
@@ -411,6 +429,9 @@ int main(int argc, char** argv)
                                     : o.graph == "neighbourhood" ? NeighbourhoodScope(graph, o.graphUnit, o.graphDepth)
                                                                  : CycleScope(graph, o.graphUnit);
             sink(o.format == "svg" || o.format == "png" ? RenderDot(ScopeDot(scope), o.format) : ScopeDot(scope));
+        } else if (o.analysis == "unused") {
+            const TUnusedUnits found = FindUnusedUnits(scanner);
+            sink(o.format == "json" ? UnusedUnitsJson(found) : UnusedUnitsText(found));
         } else if (!o.analysis.empty() || o.format == "graphml" || o.format == "csv") {
             TUnitGraph graph = TUnitGraph::FromScanner(scanner);
             if (o.analysis.empty() && o.format == "csv") {

@@ -70,7 +70,7 @@ class TPascalFileReader {
 public:
     TPascalFileReader(const TDefines& defines, IPascalEvents& events, std::string_view mode)
         : symbols_(defines), events_(events), fpc_(symbols_.IsDefined("FPC")),
-          switches_(symbols_, fpc_, mode), clause_(events)
+          switches_(symbols_, fpc_, mode), clause_(events), text_(events.WantsText())
     {
         lookup_ = [this](std::string_view name) { return symbols_.ValueOf(name); };
         load_ = [this](std::string_view name, const std::string& includer, std::string& path, std::string& bytes) {
@@ -125,7 +125,7 @@ private:
     {
         if (!conditions_.Active())
             return {false, 0, {}};
-        if (clause_.Open() || form_ != 0 || phase_ != Started || ending_ || ended_)
+        if (text_ || clause_.Open() || form_ != 0 || phase_ != Started || ending_ || ended_)
             return {};
         return (*bodyFilters_)[package_][implementation_].Filter();
     }
@@ -224,6 +224,8 @@ private:
             stopped_ = true;
             return;
         }
+        if (text_)
+            events_.Text(t, includes_.Depth());
         if (phase_ != Started)
             Heading(t);
         if (!clause_.Take(t))
@@ -475,6 +477,7 @@ private:
     TIncludeLoader load_;
     TConditionScope scope_;
     const TBodyFilters* bodyFilters_ = nullptr;
+    const bool text_; // every token is told (IPascalEvents::WantsText)
     int pointerSize_ = 0; // 8 or 4 once declared() or SizeOf asks
 
     // Where the module stands.

@@ -1,5 +1,8 @@
 #pragma once
 #include "pascal/Defines.h"
+#include "pascal/PascalTokenizer.h"
+
+#include <cstddef>
 
 #include <string>
 #include <string_view>
@@ -32,6 +35,13 @@ public:
     virtual void MacPasMode(bool on) { (void)on; }
     /// A status line ("Can't load file : NAME").
     virtual void Status(const std::string& message) = 0;
+    /// True when every token the compiler reads is to be told (Text), not only what concerns
+    /// the uses clauses. Asked once, when the reading starts.
+    virtual bool WantsText() const { return false; }
+    /// A token the compiler reads, in order (directives and branches not read left out; include
+    /// files in place, up to the dot of the module's final `end`). `depth` is 1 for a token of the
+    /// file itself, more for one of an include file. The token's text holds until the next call.
+    virtual void Text(const TPascalToken& token, std::size_t depth) { (void)token; (void)depth; }
 };
 
 /// Reads `text`, the bytes of the file `fileName`, as Pascal tokens and tells `events` about

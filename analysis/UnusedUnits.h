@@ -1,0 +1,45 @@
+#pragma once
+// Units a file names in a uses clause without needing them, found from the files a scan read:
+// each file is read again for what it declares and refers to (pascal/UnitSymbols), and each of
+// its used units whose file was read is judged (pascal/NameUses).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TScanner;
+
+/// What is said of one use.
+enum class TUnusedKind : std::uint8_t {
+    NotUsed,            ///< none of the unit's names is referred to, and it runs no code of its own
+    InitializationOnly, ///< none of its names is referred to, but it runs code when it starts or ends
+    CouldMove,          ///< named in the interface, its names referred to in the implementation only
+};
+/// "not used", "used for its initialization only", "could move to implementation".
+const char* UnusedKindText(TUnusedKind kind);
+
+/// One use judged.
+struct TUnusedUse {
+    std::string File; ///< the file naming the unit, as the scan read it
+    std::size_t Line = 0;
+    std::string Unit; ///< the unit as the file names it
+    TUnusedKind Kind = TUnusedKind::NotUsed;
+};
+
+/// What the pass found.
+struct TUnusedUnits {
+    /// Sorted by file, then line.
+    std::vector<TUnusedUse> Uses;
+    std::size_t FilesRead = 0;
+    /// Uses of units whose file was not read (library units, units not found): never judged.
+    std::size_t UsesNotJudged = 0;
+};
+
+/// Reads every Pascal file of the scanner's last build (its defines, mode and include look-up)
+/// and judges each use of a unit whose file was read.
+TUnusedUnits FindUnusedUnits(TScanner& scanner);
+
+/// One line a use: "FILE(LINE): unit X not used" (or the other kinds' texts).
+std::string UnusedUnitsText(const TUnusedUnits& found);
+/// {"unused": [{"file": ..., "line": N, "unit": ..., "kind": "not used"}, ...]}
+std::string UnusedUnitsJson(const TUnusedUnits& found);

@@ -1,0 +1,1324 @@
+#include "pascal/UnitSymbols.h"
+
+#include "pascal/PascalTokenizer.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+std::string Upper(std::string_view s)
+{
+    std::string u(s);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+template <std::size_t N>
+bool InSorted(const std::string_view (&words)[N], std::string_view upper)
+{
+    return std::binary_search(words, words + N, upper);
+}
+
+// Reserved words of Free Pascal's OBJFPC and Delphi modes (and TP), sorted.
+constexpr std::string_view ReservedWords[] = {
+    "AND", "ARRAY", "AS", "ASM", "BEGIN", "CASE", "CLASS", "CONST", "CONSTRUCTOR", "DESTRUCTOR",
+    "DISPINTERFACE", "DIV", "DO", "DOWNTO", "ELSE", "END", "EXCEPT", "EXPORTS", "FILE", "FINALIZATION",
+    "FINALLY", "FOR", "FUNCTION", "GENERIC", "GOTO", "IF", "IMPLEMENTATION", "IN", "INHERITED",
+    "INITIALIZATION", "INLINE", "INTERFACE", "IS", "LABEL", "LIBRARY", "MOD", "NIL", "NOT", "OBJECT", "OF",
+    "ON", "OPERATOR", "OR", "OUT", "PACKED", "PROCEDURE", "PROGRAM", "PROPERTY", "RAISE", "RECORD",
+    "REPEAT", "RESOURCESTRING", "SET", "SHL", "SHR", "SPECIALIZE", "STRING", "THEN", "THREADVAR", "TO",
+    "TRY", "TYPE", "UNIT", "UNTIL", "USES", "VAR", "WHILE", "WITH", "XOR",
+};
+
+
+// Words that stand after a routine heading, in a property declaration or at the start of a
+// class's member list with a meaning of their own: there they name nothing.
+constexpr std::string_view DirectiveWords[] = {
+    "ABSOLUTE", "ABSTRACT", "ALIAS", "ASSEMBLER", "AUTOMATED", "BITPACKED", "CDECL", "COMPILERPROC",
+    "CPPDECL", "CVAR", "DEFAULT", "DEPRECATED", "DISPID", "DYNAMIC", "ENUMERATOR", "EXPERIMENTAL",
+    "EXPORT", "EXTERNAL", "FAR", "FAR16", "FINAL", "FORWARD", "HARDFLOAT", "HELPER", "IMPLEMENTS",
+    "INDEX", "INTERNCONST", "INTERNPROC", "INTERRUPT", "IOCHECK", "LOCAL", "MESSAGE", "MS_ABI_CDECL",
+    "MS_ABI_DEFAULT", "MWPASCAL", "NAME", "NEAR", "NODEFAULT", "NORETURN", "NOSTACKFRAME", "OLDFPCCALL",
+    "OVERLOAD", "OVERRIDE", "PASCAL", "PLATFORM", "PRIVATE", "PROTECTED", "PUBLIC", "PUBLISHED", "READ",
+    "READONLY", "REFERENCE", "REGISTER", "REINTRODUCE", "RTLPROC", "SAFECALL", "SAVEREGISTERS", "SEALED",
+    "SOFTFLOAT", "STATIC", "STDCALL", "STORED", "STRICT", "SYSCALL", "SYSV_ABI_CDECL", "SYSV_ABI_DEFAULT",
+    "UNIMPLEMENTED", "VARARGS", "VECTORCALL", "VIRTUAL", "WEAKEXTERNAL", "WINAPI", "WRITE", "WRITEONLY",
+};
+
+// Types that never need finalizing, and types that always do.
+constexpr std::string_view PlainTypes[] = {
+    "ANSICHAR", "BOOLEAN", "BOOLEAN16", "BOOLEAN32", "BOOLEAN64", "BOOLEAN8", "BYTE", "BYTEBOOL",
+    "CARDINAL", "CHAR", "CODEPOINTER", "COMP", "CURRENCY", "DOUBLE", "DWORD", "EXTENDED", "HRESULT",
+    "INT16", "INT32", "INT64", "INT8", "INTEGER", "LONGBOOL", "LONGINT", "LONGWORD", "NATIVEINT",
+    "NATIVEUINT", "PANSICHAR", "PBYTE", "PCHAR", "PINTEGER", "POINTER", "PTRINT", "PTRUINT", "PWIDECHAR",
+    "QWORD", "QWORDBOOL", "REAL", "SHORTINT", "SHORTSTRING", "SINGLE", "SIZEINT", "SIZEUINT", "SMALLINT",
+    "TCLASS", "TDATETIME", "TEXT", "TEXTFILE", "TGUID", "THANDLE", "TOBJECT", "UINT16", "UINT32", "UINT64",
+    "UINT8", "UNICODECHAR", "VALREAL", "WIDECHAR", "WORD", "WORDBOOL",
+};
+constexpr std::string_view ManagedTypes[] = {
+    "ANSISTRING", "IDISPATCH", "IINTERFACE", "IUNKNOWN", "OLEVARIANT", "RAWBYTESTRING", "STRING",
+    "UNICODESTRING", "UTF8STRING", "VARIANT", "WIDESTRING",
+};
+
+bool IsDirectiveWord(std::string_view upper) { return InSorted(DirectiveWords, upper); }
+
+// The type key of a type written as `words` (capitals; symbols as themselves): "!M" for a type
+// that needs finalizing or may, "!U" for one that never does, else the name of the type it
+// stands for. `parts` are the keys of a record's or object's fields when the words are one.
+void TypeKeys(const std::vector<std::string>& words, const std::vector<std::string>& parts,
+              std::vector<std::string>& keys)
+{
+    std::size_t i = 0;
+    for (;;) {
+        while (i < words.size() && (words[i] == "PACKED" || words[i] == "BITPACKED" || words[i] == "TYPE" ||
+                                    words[i] == "SPECIALIZE"))
+            ++i;
+        if (i >= words.size()) {
+            keys.push_back("!M");
+            return;
+        }
+        if (words[i] != "ARRAY")
+            break;
+        // A dynamic array needs finalizing; a static one as its elements do.
+        if (i + 1 < words.size() && words[i + 1] == "OF") {
+            keys.push_back("!M");
+            return;
+        }
+        std::size_t depth = 0, of = 0;
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            if (words[j] == "[" || words[j] == "(")
+                ++depth;
+            else if ((words[j] == "]" || words[j] == ")") && depth > 0)
+                --depth;
+            else if (words[j] == "OF" && depth == 0) {
+                of = j;
+                break;
+            }
+        }
+        if (of == 0) {
+            keys.push_back("!M");
+            return;
+        }
+        i = of + 1;
+    }
+    const std::string& w = words[i];
+    if (w == "RECORD" || w == "OBJECT") {
+        if (parts.empty())
+            keys.push_back("!U");
+        keys.insert(keys.end(), parts.begin(), parts.end());
+        return;
+    }
+    if (w == "STRING") {
+        keys.push_back(i + 1 < words.size() && words[i + 1] == "[" ? "!U" : "!M");
+        return;
+    }
+    if (w == "^" || w == "SET" || w == "(" || w == "FILE" || w == "PROCEDURE" || w == "FUNCTION" || w == "CLASS" ||
+        w == "-" || w == "'" || w == "#" || (w[0] >= '0' && w[0] <= '9') || w[0] == '$' || w[0] == '%') {
+        keys.push_back("!U");
+        return;
+    }
+    if (w == "REFERENCE" || w == "INTERFACE" || w == "DISPINTERFACE") {
+        keys.push_back("!M");
+        return;
+    }
+    // A name, perhaps dotted (Unit.Name) or a range between two names.
+    std::size_t last = i;
+    while (last + 2 < words.size() && words[last + 1] == "." && words[last + 2] != ".")
+        last += 2;
+    if (last + 1 < words.size() && words[last + 1] == "." ) {
+        keys.push_back("!U"); // Low..High
+        return;
+    }
+    const std::string& name = words[last];
+    if (InSorted(PlainTypes, name))
+        keys.push_back("!U");
+    else if (InSorted(ManagedTypes, name))
+        keys.push_back("!M");
+    else
+        keys.push_back(name);
+}
+
+// Operator names of class operators and of `operator` declarations, as op* bits.
+std::uint32_t OperatorBits(std::string_view upper)
+{
+    struct TOp {
+        std::string_view Name;
+        std::uint32_t Bits;
+    };
+    static constexpr TOp ops[] = {
+        {"+", opPlus}, {"-", opMinus}, {"*", opStar}, {"/", opSlash}, {"=", opEqual}, {"<", opLess},
+        {">", opGreater}, {":", opAssign}, {"ADD", opPlus}, {"POSITIVE", opPlus}, {"INC", opPlus},
+        {"SUBTRACT", opMinus}, {"NEGATIVE", opMinus}, {"DEC", opMinus}, {"MULTIPLY", opStar}, {"DIVIDE", opSlash},
+        {"INTDIVIDE", opDiv}, {"DIV", opDiv}, {"MODULUS", opMod}, {"MOD", opMod}, {"EQUAL", opEqual},
+        {"NOTEQUAL", opLess | opGreater}, {"LESSTHAN", opLess}, {"LESSTHANOREQUAL", opLess},
+        {"GREATERTHAN", opGreater}, {"GREATERTHANOREQUAL", opGreater}, {"LOGICALAND", opAnd}, {"AND", opAnd},
+        {"BITWISEAND", opAnd}, {"LOGICALOR", opOr}, {"OR", opOr}, {"BITWISEOR", opOr}, {"LOGICALXOR", opXor},
+        {"BITWISEXOR", opXor}, {"XOR", opXor}, {"LOGICALNOT", opNot}, {"NOT", opNot}, {"LEFTSHIFT", opShl},
+        {"SHL", opShl}, {"RIGHTSHIFT", opShr}, {"SHR", opShr}, {"IN", opIn},
+    };
+    for (const TOp& op : ops)
+        if (op.Name == upper)
+            return op.Bits;
+    // Implicit, Explicit, :=, Enumerator, management operators and the rest: no token shows them.
+    return opHidden;
+}
+
+// Reads the tokens of one file and fills a TModuleSymbols. Nesting lives on frames_, an explicit
+// stack; a declaration's state is saved on a frame while a structure or routine inside it is read.
+class TSymbolReader final : public IPascalEvents {
+public:
+    TSymbolReader(std::string_view text, const TSymbolIncludeLoader& load) : text_(text), load_(load) {}
+
+    TModuleSymbols Result;
+
+    void Finish()
+    {
+        FlushPending();
+        Result.Incomplete = !frames_.empty() || overflow_ > 0 || decl_.Phase != TPhase::Start;
+    }
+
+    // ---- IPascalEvents ----
+    void Unit(std::string_view name, std::string_view inPath) override
+    {
+        (void)inPath;
+        if (inContains_)
+            return;
+        Result.Uses.push_back({std::string(name), nameLine_, section_ == Interface});
+    }
+    void Implementation() override {}
+    void Form() override {}
+    bool LoadInclude(std::string_view name, const std::string& includer, std::string& path, std::string& bytes) override
+    {
+        return load_ && load_(name, includer, path, bytes);
+    }
+    void Status(const std::string&) override {}
+    bool WantsText() const override { return true; }
+
+    void Text(const TPascalToken& t, std::size_t depth) override
+    {
+        if (depth == 1)
+            AdvanceLine(t.Text.data());
+        Token(t);
+        // The token before the next one, kept as a copy: an include file's text is gone once
+        // the file has been read.
+        prev2Kind_ = prevKind_;
+        prev2_ = prev_;
+        prevKind_ = t.Kind;
+        prev_ = t.Kind == TPascalTokenKind::Identifier && !t.Escaped ? Upper(t.Text) : std::string(t.Text);
+        prevEscaped_ = t.Escaped;
+    }
+
+private:
+    enum TSection : std::uint8_t { Heading, Interface, Rest };
+    enum class TDeclKind : std::uint8_t { None, Const, Type, Var, Label, Exports, Property, Params };
+    enum class TPhase : std::uint8_t {
+        Start,   // a declaration may start: names pile up in pending_
+        Expr,    // after `:` or `=`: a type or value up to the `;`
+        Routine, // a routine's heading, up to its `;`
+        Struct,  // after CLASS, OBJECT, INTERFACE...: what follows decides whether a body does
+    };
+    struct TDecl {
+        TDeclKind Kind = TDeclKind::None;
+        TPhase Phase = TPhase::Start;
+        int Depth = 0;          // ( and [ open in the expression
+        bool TypedConst = false;
+        bool Names = false;     // the declaration's names were declared (pending_ emptied into them)
+        int EnumDepth = -1;     // depth of the parentheses of an enumeration being declared
+        bool EnumItem = false;  // an enumeration value may stand next
+        bool Indexed = false;   // a property with an index list
+        std::vector<std::string> Words; // the expression's first words, for its type key
+        std::vector<std::string> Parts; // the field keys of a record or object in the expression
+        std::vector<std::string> Declared; // the names declared, for Types and the field keys
+        // A routine heading.
+        std::string RoutineName;
+        bool Method = false;
+        bool Operator = false;
+        int ParamDepth = 0;
+        // After CLASS/OBJECT/INTERFACE in an expression.
+        int StructState = 0;
+        bool StructIsRecord = false;
+        std::string StructWord;
+    };
+    enum class TFrameKind : std::uint8_t { Routine, Body, Block, Struct };
+    struct TFrame {
+        TFrameKind Kind = TFrameKind::Block;
+        bool MemberScope = false; // names alone may be members here (method, `with`, class body)
+        bool UnitInit = false;    // a unit's `begin` block
+        bool Record = false;      // a record or object (its fields decide whether it is managed)
+        bool Interface = false;   // a COM interface
+        bool Body = false;        // Routine: its `begin` has come
+        std::string Name;         // Routine: its name, for a bare `inherited`
+        TDecl Saved;              // the declaration the frame interrupted
+        std::vector<std::string> FieldKeys;
+        int Variant = 0;          // Struct: parentheses of variant parts open
+    };
+
+    static TFrame Frame(TFrameKind kind)
+    {
+        TFrame f;
+        f.Kind = kind;
+        return f;
+    }
+
+    static constexpr std::size_t MaxFrames = 1u << 16;
+    static constexpr std::size_t MaxWords = 64;
+
+    // ---- lines ----
+    void AdvanceLine(const char* at)
+    {
+        if (at < text_.data() || at > text_.data() + text_.size())
+            return;
+        const std::size_t offset = static_cast<std::size_t>(at - text_.data());
+        if (offset < lineOffset_)
+            return;
+        line_ += static_cast<std::size_t>(std::count(text_.data() + lineOffset_, at, '\n'));
+        lineOffset_ = offset;
+    }
+
+    // ---- where names go ----
+    TNameRefs& Refs() { return Result.Refs[section_ == Interface ? 0 : 1]; }
+    bool InStruct() const { return structs_ > 0; }
+    bool AtUnitLevel() const { return routines_ == 0 && structs_ == 0; }
+
+    void RefName(const std::string& upper)
+    {
+        TNameRefs& r = Refs();
+        r.Plain.insert(upper);
+        if (memberScopes_ > 0)
+            r.Members.insert(upper);
+    }
+    void RefMember(const std::string& upper) { Refs().Members.insert(upper); }
+
+    // A name a declaration declares here.
+    void Declare(const std::string& upper)
+    {
+        if (section_ != Interface || routines_ > 0)
+            return;
+        if (structs_ > 0)
+            Result.Members.insert(upper);
+        else if (decl_.Kind != TDeclKind::Params && decl_.Kind != TDeclKind::Label)
+            Result.Globals.insert(upper);
+    }
+
+    // ---- frames ----
+    void Push(TFrame frame)
+    {
+        if (frames_.size() >= MaxFrames) {
+            ++overflow_;
+            return;
+        }
+        if (frame.Kind == TFrameKind::Struct)
+            ++structs_;
+        if (frame.Kind == TFrameKind::Routine)
+            ++routines_;
+        if (frame.MemberScope)
+            ++memberScopes_;
+        frames_.push_back(std::move(frame));
+    }
+    // Pops the top frame; false when none was open.
+    bool Pop(TFrame* popped = nullptr)
+    {
+        if (overflow_ > 0) {
+            --overflow_;
+            return true;
+        }
+        if (frames_.empty())
+            return false;
+        TFrame& f = frames_.back();
+        if (f.Kind == TFrameKind::Struct)
+            --structs_;
+        if (f.Kind == TFrameKind::Routine)
+            --routines_;
+        if (f.MemberScope)
+            --memberScopes_;
+        if (popped)
+            *popped = std::move(f);
+        frames_.pop_back();
+        return true;
+    }
+    TFrame* Top() { return frames_.empty() ? nullptr : &frames_.back(); }
+    bool InCode() const
+    {
+        return !frames_.empty() ? (frames_.back().Kind == TFrameKind::Body || frames_.back().Kind == TFrameKind::Block)
+                                : topCode_;
+    }
+
+    // `with`: names alone may be members for the rest of the routine (or block) it stands in.
+    void WithSeen()
+    {
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+            if (it->Kind == TFrameKind::Routine || it == frames_.rend() - 1) {
+                if (!it->MemberScope) {
+                    it->MemberScope = true;
+                    ++memberScopes_;
+                }
+                return;
+            }
+        }
+    }
+
+    // ---- pending names at the start of a declaration ----
+    void FlushPending()
+    {
+        for (const std::string& name : pending_) {
+            if (name == "FORWARD" || name == "EXTERNAL") {
+                // A routine declared without a body here.
+                TFrame* top = Top();
+                if (top && top->Kind == TFrameKind::Routine && !top->Body) {
+                    const TDecl saved = top->Saved;
+                    Pop();
+                    (void)saved;
+                }
+                continue;
+            }
+            if (name == "DEFAULT" && lastPropertyIndexed_) {
+                if (section_ == Interface && routines_ == 0)
+                    Result.Members.insert("[DEFAULT]");
+                continue;
+            }
+            if (IsDirectiveWord(name))
+                continue;
+            RefName(name);
+        }
+        pending_.clear();
+        lastPropertyIndexed_ = false;
+    }
+
+    void StartDecl(TDeclKind kind)
+    {
+        FlushPending();
+        decl_ = TDecl();
+        decl_.Kind = kind;
+    }
+
+    // The end of one declaration: its type key goes where it belongs.
+    void EndDecl()
+    {
+        if (decl_.Phase == TPhase::Expr && (decl_.Kind == TDeclKind::Var || decl_.Kind == TDeclKind::Type ||
+                                            (decl_.Kind == TDeclKind::Const && decl_.TypedConst))) {
+            std::vector<std::string> keys;
+            TypeKeys(decl_.Words, decl_.Parts, keys);
+            if (decl_.Kind == TDeclKind::Type) {
+                if (AtUnitLevel())
+                    for (const std::string& name : decl_.Declared) {
+                        auto& k = Result.Types[name];
+                        k.insert(k.end(), keys.begin(), keys.end());
+                    }
+            } else if (AtUnitLevel() && section_ != Heading) {
+                Result.GlobalVarTypes.insert(keys.begin(), keys.end());
+            } else if (routines_ == 0 && !frames_.empty() && frames_.back().Kind == TFrameKind::Struct &&
+                       frames_.back().Record && decl_.Kind == TDeclKind::Var) {
+                auto& f = frames_.back().FieldKeys;
+                if (f.size() < 4096)
+                    f.insert(f.end(), keys.begin(), keys.end());
+            }
+        }
+        const TDeclKind kind = decl_.Kind;
+        const bool indexed = decl_.Indexed;
+        decl_ = TDecl();
+        decl_.Kind = kind == TDeclKind::Property || kind == TDeclKind::Exports ? DefaultKind() : kind;
+        lastPropertyIndexed_ = kind == TDeclKind::Property && indexed;
+    }
+
+    // The kind of declaration a structure's member list or a level starts with.
+    TDeclKind DefaultKind() const
+    {
+        return !frames_.empty() && frames_.back().Kind == TFrameKind::Struct ? TDeclKind::Var : TDeclKind::None;
+    }
+
+    void AddWord(const std::string& w)
+    {
+        if (decl_.Words.size() < MaxWords)
+            decl_.Words.push_back(w);
+    }
+
+    // ---- the tokens ----
+    static bool IsSym(const TPascalToken& t, char c) { return t.Kind == TPascalTokenKind::Symbol && t.Text[0] == c; }
+
+    void Operator(const TPascalToken& t)
+    {
+        TNameRefs& r = Refs();
+        switch (t.Text[0]) {
+        case '+': r.Operators |= opPlus; break;
+        case '-': r.Operators |= opMinus; break;
+        case '*': r.Operators |= opStar; break;
+        case '/': r.Operators |= opSlash; break;
+        case '=':
+            r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == ":" ? opAssign : opEqual;
+            break;
+        case '<': r.Operators |= opLess; break;
+        case '>': r.Operators |= opGreater; break;
+        case '(': r.Operators |= opCall; break;
+        default: break;
+        }
+    }
+
+    void KeywordOperator(const std::string& w)
+    {
+        TNameRefs& r = Refs();
+        if (w == "DIV") r.Operators |= opDiv;
+        else if (w == "MOD") r.Operators |= opMod;
+        else if (w == "AND") r.Operators |= opAnd;
+        else if (w == "OR") r.Operators |= opOr;
+        else if (w == "XOR") r.Operators |= opXor;
+        else if (w == "NOT") r.Operators |= opNot;
+        else if (w == "SHL") r.Operators |= opShl;
+        else if (w == "SHR") r.Operators |= opShr;
+        else if (w == "IN") r.Operators |= opIn;
+    }
+
+    // An identifier referred to in code or in a type or value: a member after a dot, a name
+    // (perhaps a unit's, qualifying what follows) otherwise.
+    void Reference(const std::string& upper)
+    {
+        const bool afterDot = prevKind_ == TPascalTokenKind::Symbol && prev_ == "." &&
+                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == ".");
+        if (inherited_) {
+            inherited_ = false;
+            RefMember(upper);
+            chain_.clear();
+            return;
+        }
+        if (afterDot && !chain_.empty()) {
+            Refs().Qualifiers.insert(chain_);
+            RefMember(upper);
+            if (chain_.size() < 256)
+                chain_ += '.' + upper;
+            return;
+        }
+        if (afterDot) {
+            RefMember(upper);
+            return;
+        }
+        RefName(upper);
+        chain_ = upper;
+    }
+
+    void Token(const TPascalToken& t)
+    {
+        const bool word = t.Kind == TPascalTokenKind::Identifier;
+        const std::string upper = word ? Upper(t.Text) : std::string();
+        const bool keyword = word && !t.Escaped &&
+                             InSorted(ReservedWords, upper);
+
+        // The module's heading.
+        if (section_ == Heading && !headingDone_) {
+            if (Result.Kind == TModuleKind::Unknown && keyword) {
+                if (upper == "UNIT") Result.Kind = TModuleKind::Unit;
+                else if (upper == "PROGRAM") Result.Kind = TModuleKind::Program;
+                else if (upper == "LIBRARY") Result.Kind = TModuleKind::Library;
+                if (Result.Kind != TModuleKind::Unknown) {
+                    readingName_ = true;
+                    return;
+                }
+            }
+            if (Result.Kind == TModuleKind::Unknown && word && !t.Escaped && upper == "PACKAGE") {
+                Result.Kind = TModuleKind::Package;
+                readingName_ = true;
+                return;
+            }
+            if (readingName_) {
+                if (word) {
+                    if (!Result.Name.empty() && prev_ == ".")
+                        Result.Name += '.';
+                    if (Result.Name.empty() || prev_ == ".")
+                        Result.Name += std::string(t.Text);
+                    return;
+                }
+                if (IsSym(t, '.'))
+                    return;
+                if (IsSym(t, '(')) {
+                    headingParens_ = true; // program X(input, output);
+                    return;
+                }
+                if (headingParens_ && !IsSym(t, ';'))
+                    return;
+                readingName_ = false;
+                headingDone_ = true;
+                if (Result.Kind != TModuleKind::Unit)
+                    section_ = Rest;
+                if (IsSym(t, ';'))
+                    return;
+            } else {
+                // A program without a heading.
+                headingDone_ = true;
+                if (Result.Kind == TModuleKind::Unknown)
+                    Result.Kind = TModuleKind::Program;
+                section_ = Rest;
+            }
+        }
+
+        // A uses clause (or a package's contains clause): names and commas up to the semicolon.
+        if (clause_) {
+            if (word && expectName_) {
+                nameLine_ = line_;
+                expectName_ = false;
+            } else if (IsSym(t, ',')) {
+                expectName_ = true;
+            } else if (IsSym(t, ';') || keyword) {
+                if (!(keyword && upper == "IN")) {
+                    clause_ = false;
+                    inContains_ = false;
+                }
+                if (IsSym(t, ';'))
+                    return;
+            }
+            if (clause_)
+                return;
+        }
+        if (keyword && upper == "USES" && frames_.empty()) {
+            FlushPending();
+            clause_ = true;
+            expectName_ = true;
+            return;
+        }
+        if (word && !t.Escaped && upper == "CONTAINS" && Result.Kind == TModuleKind::Package && frames_.empty()) {
+            clause_ = true;
+            inContains_ = true;
+            expectName_ = true;
+            return;
+        }
+
+        // The module's sections.
+        if (keyword && frames_.empty() && decl_.Phase != TPhase::Expr) {
+            if (upper == "INTERFACE" && Result.Kind == TModuleKind::Unit && section_ == Heading) {
+                section_ = Interface;
+                return;
+            }
+            if (upper == "IMPLEMENTATION") {
+                StartDecl(TDeclKind::None);
+                section_ = Rest;
+                return;
+            }
+            if (upper == "INITIALIZATION" || upper == "FINALIZATION") {
+                StartDecl(TDeclKind::None);
+                section_ = Rest;
+                topCode_ = true;
+                initSection_ = Result.Kind == TModuleKind::Unit;
+                return;
+            }
+        }
+        if (initSection_ && topCode_ && frames_.empty() && !(keyword && upper == "END") && !IsSym(t, ';'))
+            Result.HasInitCode = true;
+        if (!frames_.empty() && frames_.front().UnitInit && !(keyword && upper == "END") && !IsSym(t, ';'))
+            sawInitToken_ = true;
+
+        if (word && !keyword) {
+            Identifier(t, upper);
+            return;
+        }
+        if (keyword) {
+            Keyword(upper);
+            return;
+        }
+        if (t.Kind == TPascalTokenKind::Symbol)
+            Symbol(t);
+    }
+
+    // ---- identifiers ----
+    void Identifier(const TPascalToken& t, const std::string& upper)
+    {
+        if (InCode()) {
+            if (upper == "RESULT" || upper == "SELF")
+                chain_ = upper;
+            else
+                Reference(upper);
+            return;
+        }
+        switch (decl_.Phase) {
+        case TPhase::Start:
+            if (decl_.Kind == TDeclKind::Exports) {
+                Reference(upper);
+                return;
+            }
+            if (decl_.Kind == TDeclKind::None && !InStruct()) {
+                // Outside any declaration list: a directive after a heading, or stray text.
+                pending_.push_back(upper);
+                return;
+            }
+            if (pending_.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == ",")) {
+                if (pending_.size() < 4096)
+                    pending_.push_back(upper);
+                return;
+            }
+            // Two words in a row: the first was no declared name.
+            FlushPending();
+            pending_.push_back(upper);
+            return;
+        case TPhase::Expr:
+            if (decl_.EnumDepth >= 0 && decl_.Depth == decl_.EnumDepth && decl_.EnumItem) {
+                decl_.EnumItem = false;
+                if (section_ == Interface && routines_ == 0) {
+                    Result.Globals.insert(upper);
+                    Result.Members.insert(upper);
+                }
+                return;
+            }
+            if (upper == "HELPER" && !decl_.Words.empty() && decl_.Words.back() == "TYPE") {
+                // type helper for T
+                decl_.StructWord = "TYPE";
+                decl_.StructIsRecord = false;
+                decl_.Phase = TPhase::Struct;
+                decl_.StructState = 3;
+                return;
+            }
+            if (decl_.Depth == 0)
+                AddWord(upper);
+            if (decl_.Kind == TDeclKind::Property && IsDirectiveWord(upper))
+                return;
+            Reference(upper);
+            return;
+        case TPhase::Routine:
+            RoutineWord(t, upper);
+            return;
+        case TPhase::Struct:
+            if (StructWord(upper))
+                return;
+            if (decl_.Phase != TPhase::Struct) {
+                Identifier(t, upper); // the first member of the body just opened
+                return;
+            }
+            Reference(upper);
+            return;
+        }
+    }
+
+    // ---- routine headings ----
+    void BeginRoutine(bool isOperator)
+    {
+        FlushPending();
+        const TDeclKind kind = decl_.Kind;
+        decl_ = TDecl();
+        decl_.Kind = kind;
+        decl_.Phase = TPhase::Routine;
+        decl_.Operator = isOperator;
+    }
+
+    void RoutineWord(const TPascalToken& t, const std::string& upper)
+    {
+        (void)t;
+        if (decl_.ParamDepth > 0) {
+            ParamWord(upper);
+            return;
+        }
+        if (decl_.Operator && decl_.RoutineName.empty()) {
+            decl_.RoutineName = upper;
+            if (section_ == Interface && routines_ == 0)
+                Result.Operators |= OperatorBits(upper);
+            return;
+        }
+        if (afterResultColon_) {
+            Reference(upper);
+            return;
+        }
+        if (decl_.RoutineName.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == ".")) {
+            if (!decl_.RoutineName.empty()) {
+                decl_.Method = true;
+                RefName(decl_.RoutineName); // the class a method belongs to
+            }
+            decl_.RoutineName = upper;
+            return;
+        }
+        if (decl_.Operator) {
+            // operator + (a, b: T) r: T: the result's name.
+            return;
+        }
+        Reference(upper);
+    }
+
+    void ParamWord(const std::string& upper)
+    {
+        if (paramType_) {
+            Reference(upper);
+            return;
+        }
+        if (upper == "CONSTREF")
+            return;
+        // A parameter's name.
+    }
+
+    void EndRoutineHeading()
+    {
+        const std::string name = decl_.RoutineName;
+        const bool method = decl_.Method;
+        const bool isOperator = decl_.Operator;
+        afterResultColon_ = false;
+        paramType_ = false;
+        if (!method && !isOperator && !name.empty())
+            Declare(name);
+        if (isOperator && InStruct() && section_ == Interface && routines_ == 0)
+            Result.Operators |= OperatorBits(name);
+        if (InStruct() && classConstructor_ && section_ != Heading)
+            Result.HasInitCode = true;
+        classConstructor_ = false;
+        const TDeclKind kind = decl_.Kind;
+        decl_ = TDecl();
+        decl_.Kind = InStruct() ? TDeclKind::Var : TDeclKind::None;
+        (void)kind;
+        // A body follows in the implementation or a program, unless `forward` or `external` says
+        // otherwise.
+        if (section_ == Rest && !InStruct()) {
+            TFrame frame = Frame(TFrameKind::Routine);
+            frame.Name = name;
+            frame.MemberScope = method;
+            frame.Saved = decl_;
+            Push(std::move(frame));
+        }
+    }
+
+    // ---- structures ----
+    // After CLASS/OBJECT/INTERFACE/RECORD in an expression: true when the word was taken.
+    bool StructWord(const std::string& upper)
+    {
+        switch (decl_.StructState) {
+        case 1: // right after the keyword
+            if (upper == "SEALED" || upper == "ABSTRACT")
+                return true;
+            if (upper == "HELPER") {
+                decl_.StructState = 3;
+                return true;
+            }
+            OpenStruct();
+            return false;
+        case 2: // after the parents' list
+            if (upper == "HELPER") {
+                decl_.StructState = 3;
+                return true;
+            }
+            OpenStruct();
+            return false;
+        case 3: // helper: waits for FOR
+            return true;
+        case 4: // helper for TYPE: the type, then the body
+            RefName(upper);
+            decl_.StructState = 5;
+            return true;
+        case 5:
+            if (prevKind_ == TPascalTokenKind::Symbol && prev_ == ".") {
+                RefMember(upper);
+                return true;
+            }
+            OpenStruct();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    void OpenStruct()
+    {
+        TFrame frame = Frame(TFrameKind::Struct);
+        frame.MemberScope = true;
+        frame.Record = decl_.StructIsRecord;
+        frame.Interface = decl_.StructWord == "INTERFACE" || decl_.StructWord == "DISPINTERFACE";
+        decl_.StructState = 0;
+        decl_.Phase = TPhase::Expr;
+        frame.Saved = decl_;
+        Push(std::move(frame));
+        FlushPending();
+        decl_ = TDecl();
+        decl_.Kind = TDeclKind::Var;
+    }
+
+    void CloseStruct()
+    {
+        TFrame f = Frame(TFrameKind::Struct);
+        FlushPending();
+        if (decl_.Phase == TPhase::Expr)
+            EndDecl();
+        Pop(&f);
+        variantCase_ = variantLabels_ = false;
+        decl_ = std::move(f.Saved);
+        if (f.Record)
+            decl_.Parts = std::move(f.FieldKeys);
+    }
+
+    // ---- keywords ----
+    void Keyword(const std::string& w)
+    {
+        KeywordOperator(w);
+        if (w == "OF" && variantCase_ && !InCode()) {
+            FlushPending();
+            variantCase_ = false;
+            decl_ = TDecl();
+            decl_.Kind = TDeclKind::Var;
+            variantLabels_ = true;
+            return;
+        }
+        if (w == "END") {
+            End();
+            return;
+        }
+        if (InCode()) {
+            CodeKeyword(w);
+            return;
+        }
+        if (decl_.Phase == TPhase::Expr) {
+            ExprKeyword(w);
+            return;
+        }
+        if (decl_.Phase == TPhase::Routine) {
+            if (decl_.ParamDepth > 0) {
+                if (paramType_)
+                    AddWord(w);
+                return;
+            }
+            return;
+        }
+        if (decl_.Phase == TPhase::Struct) {
+            if (decl_.StructState == 3 && w == "FOR") {
+                decl_.StructState = 4;
+                return;
+            }
+            if (decl_.StructState == 1 && w == "OF") {
+                // class of X
+                decl_.StructState = 0;
+                decl_.Phase = TPhase::Expr;
+                return;
+            }
+            OpenStruct();
+            // fall through to the member list
+        }
+        DeclKeyword(w);
+    }
+
+    void DeclKeyword(const std::string& w)
+    {
+        if (w == "CONST" || w == "RESOURCESTRING") {
+            StartDecl(TDeclKind::Const);
+        } else if (w == "TYPE") {
+            StartDecl(TDeclKind::Type);
+        } else if (w == "VAR" || w == "THREADVAR") {
+            StartDecl(TDeclKind::Var);
+        } else if (w == "LABEL") {
+            StartDecl(TDeclKind::Label);
+        } else if (w == "EXPORTS") {
+            StartDecl(TDeclKind::Exports);
+        } else if (w == "PROPERTY") {
+            StartDecl(TDeclKind::Property);
+            propertyName_ = true;
+        } else if (w == "PROCEDURE" || w == "FUNCTION" || w == "CONSTRUCTOR" || w == "DESTRUCTOR") {
+            classConstructor_ = classModifier_ && (w == "CONSTRUCTOR" || w == "DESTRUCTOR");
+            classModifier_ = false;
+            BeginRoutine(false);
+        } else if (w == "OPERATOR") {
+            classModifier_ = false;
+            BeginRoutine(true);
+        } else if (w == "CLASS") {
+            FlushPending();
+            classModifier_ = true;
+        } else if (w == "BEGIN" || w == "ASM") {
+            FlushPending();
+            decl_ = TDecl();
+            TFrame* top = Top();
+            if (top && top->Kind == TFrameKind::Routine && !top->Body) {
+                top->Body = true;
+                Push(Frame(TFrameKind::Body));
+            } else if (frames_.empty()) {
+                // The main block of a program, or a unit's initialization.
+                TFrame frame = Frame(TFrameKind::Block);
+                frame.UnitInit = Result.Kind == TModuleKind::Unit;
+                section_ = Rest;
+                Push(std::move(frame));
+            } else {
+                Push(Frame(TFrameKind::Block));
+            }
+        } else if (w == "CASE" && InStruct()) {
+            // The variant part of a record: `case Tag: T of` then labels and field lists.
+            FlushPending();
+            variantCase_ = true;
+        } else if (w == "GENERIC" || w == "INLINE" || w == "PACKED" || w == "OUT") {
+            // nothing
+        } else {
+            FlushPending();
+        }
+    }
+
+    void ExprKeyword(const std::string& w)
+    {
+        if (decl_.Depth == 0)
+            AddWord(w);
+        if (decl_.Depth == 0 && (w == "CLASS" || w == "OBJECT" || w == "INTERFACE" || w == "DISPINTERFACE" || w == "RECORD")) {
+            const bool afterOf = prev_ == "OF" && prevKind_ == TPascalTokenKind::Identifier;
+            if (afterOf || (w == "CLASS" && decl_.Kind == TDeclKind::Var && !InStruct() && false))
+                return;
+            if (w == "CLASS" && decl_.Words.size() > 1 && decl_.Words[decl_.Words.size() - 2] == "OF")
+                return;
+            decl_.StructWord = w;
+            decl_.StructIsRecord = w == "RECORD" || w == "OBJECT";
+            if (w == "RECORD") {
+                decl_.StructState = 1; // HELPER may follow, else the fields
+                decl_.Phase = TPhase::Struct;
+                return;
+            }
+            decl_.StructState = 1;
+            decl_.Phase = TPhase::Struct;
+            return;
+        }
+        if (w == "PROCEDURE" || w == "FUNCTION") {
+            procType_ = true;
+            return;
+        }
+        if (decl_.EnumDepth < 0 && w == "OF" && decl_.Depth == 0) {
+            return;
+        }
+    }
+
+    void CodeKeyword(const std::string& w)
+    {
+        if (w == "BEGIN" || w == "CASE" || w == "TRY" || w == "ASM") {
+            Push(Frame(TFrameKind::Block));
+        } else if (w == "WITH") {
+            WithSeen();
+        } else if (w == "INHERITED") {
+            inherited_ = true;
+            return;
+        } else if (w == "FOR") {
+            forIn_ = true;
+        } else if (w == "DO") {
+            forIn_ = false;
+        } else if (w == "IN" && forIn_) {
+            RefMember("GETENUMERATOR");
+            RefMember("MOVENEXT");
+            RefMember("CURRENT");
+            Refs().Operators |= opHidden;
+            forIn_ = false;
+        }
+        if (inherited_) {
+            InheritedAlone();
+        }
+    }
+
+    // `inherited;` with no name: the method of the same name in the ancestors.
+    void InheritedAlone()
+    {
+        inherited_ = false;
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (it->Kind == TFrameKind::Routine) {
+                if (!it->Name.empty())
+                    RefMember(it->Name);
+                return;
+            }
+    }
+
+    void End()
+    {
+        if (inherited_)
+            InheritedAlone();
+        if (decl_.Phase == TPhase::Struct && decl_.StructState != 6)
+            OpenStruct(); // CLASS END, RECORD END: an empty body
+        FlushPending();
+        TFrame* top = Top();
+        if (!top) {
+            // The module's final END (or one too many).
+            if (decl_.Phase == TPhase::Expr)
+                EndDecl();
+            topCode_ = false;
+            return;
+        }
+        if (top->Kind == TFrameKind::Struct) {
+            CloseStruct();
+            return;
+        }
+        if (decl_.Phase != TPhase::Start && top->Kind == TFrameKind::Routine) {
+            // A declaration left open in a routine's declarations: drop it.
+            decl_ = TDecl();
+        }
+        TFrame f = Frame(TFrameKind::Block);
+        Pop(&f);
+        if (f.Kind == TFrameKind::Body) {
+            // The routine's body ends: back to the declarations around the routine.
+            TFrame routine = Frame(TFrameKind::Routine);
+            TFrame* r = Top();
+            if (r && r->Kind == TFrameKind::Routine) {
+                Pop(&routine);
+                decl_ = routine.Saved;
+                decl_.Kind = TDeclKind::None;
+            }
+        } else if (f.UnitInit) {
+            if (sawInitToken_)
+                Result.HasInitCode = true;
+        }
+    }
+
+    // ---- symbols ----
+    void Symbol(const TPascalToken& t)
+    {
+        const char c = t.Text[0];
+        if (InCode()) {
+            Operator(t);
+            if (c == '[' && (prevKind_ == TPascalTokenKind::Identifier || prev_ == ")" || prev_ == "]" || prev_ == "^"))
+                RefMember("[DEFAULT]");
+            if (inherited_ && c != '.')
+                InheritedAlone();
+            if (c != '.' && c != '^' && c != '[' && c != ']' && c != '(' && c != ')')
+                chain_.clear();
+            return;
+        }
+        switch (decl_.Phase) {
+        case TPhase::Start:
+            StartSymbol(t);
+            return;
+        case TPhase::Expr:
+            ExprSymbol(t);
+            return;
+        case TPhase::Routine:
+            RoutineSymbol(t);
+            return;
+        case TPhase::Struct:
+            if (decl_.StructState == 1 && c == ';') {
+                // A forward declaration: CLASS; INTERFACE;
+                decl_.StructState = 0;
+                decl_.Phase = TPhase::Expr;
+                ExprSymbol(t);
+                return;
+            }
+            if (decl_.StructState == 1 && c == '(') {
+                parentsDepth_ = 1;
+                decl_.StructState = 6;
+                return;
+            }
+            if (decl_.StructState == 6) {
+                if (c == '(')
+                    ++parentsDepth_;
+                else if (c == ')' && --parentsDepth_ == 0)
+                    decl_.StructState = 2;
+                return;
+            }
+            if (decl_.StructState == 2 && c == ';') {
+                // class(TParent); with no body
+                decl_.StructState = 0;
+                decl_.Phase = TPhase::Expr;
+                ExprSymbol(t);
+                return;
+            }
+            if (decl_.StructState == 3 || decl_.StructState == 4)
+                return;
+            OpenStruct();
+            StartSymbol(t);
+            return;
+        }
+    }
+
+    void StartSymbol(const TPascalToken& t)
+    {
+        const char c = t.Text[0];
+        if (propertyName_ && decl_.Kind == TDeclKind::Property) {
+            // After the property's name.
+            propertyName_ = false;
+            if (!pending_.empty()) {
+                const std::string name = pending_.back();
+                pending_.pop_back();
+                FlushPending();
+                if (c == ';') {
+                    // Published again: the ancestor's property.
+                    RefMember(name);
+                    EndDecl();
+                    return;
+                }
+                Declare(name);
+                decl_.Phase = TPhase::Expr;
+                decl_.Names = true;
+                decl_.Indexed = c == '[';
+                lastPropertyIndexed_ = false;
+                ExprSymbol(t);
+                return;
+            }
+        }
+        if (variantLabels_ && InStruct()) {
+            if (c == '(') {
+                FlushPending();
+                ++frames_.back().Variant;
+                decl_ = TDecl();
+                decl_.Kind = TDeclKind::Var;
+                return;
+            }
+            if (c == ')' && frames_.back().Variant > 0) {
+                FlushPending();
+                --frames_.back().Variant;
+                return;
+            }
+        }
+        if ((c == ':' || c == '=' || (c == '<' && decl_.Kind == TDeclKind::Type)) && !pending_.empty() &&
+            decl_.Kind != TDeclKind::None && decl_.Kind != TDeclKind::Label) {
+            for (const std::string& name : pending_) {
+                Declare(name);
+                decl_.Declared.push_back(name);
+            }
+            pending_.clear();
+            decl_.Phase = TPhase::Expr;
+            decl_.Names = true;
+            decl_.TypedConst = c == ':' && decl_.Kind == TDeclKind::Const;
+            if (c == '<') {
+                decl_.Depth = 0;
+                genericParams_ = true;
+            }
+            return;
+        }
+        if (c == ',' && !pending_.empty())
+            return;
+        if (c == ';' && decl_.Kind == TDeclKind::Label) {
+            pending_.clear();
+            return;
+        }
+        FlushPending();
+        if (c == ';')
+            return;
+        if (c == '(' || c == '[')
+            ++decl_.Depth;
+        Operator(t);
+    }
+
+    void ExprSymbol(const TPascalToken& t)
+    {
+        const char c = t.Text[0];
+        Operator(t);
+        if (genericParams_) {
+            // TName<T, U> = ...: the parameters' names, up to the `=`.
+            if (c == '=') {
+                genericParams_ = false;
+                decl_.Words.clear();
+                return;
+            }
+            return;
+        }
+        if (c == '(' || c == '[') {
+            if (c == '(' && decl_.Depth == 0 && !procType_ &&
+                (decl_.Kind == TDeclKind::Type || decl_.Kind == TDeclKind::Var) &&
+                (decl_.Words.empty() || decl_.Words.back() == "OF")) {
+                decl_.EnumDepth = 1;
+                decl_.EnumItem = true;
+            }
+            if (decl_.Depth == 0)
+                AddWord(std::string(1, c));
+            ++decl_.Depth;
+            return;
+        }
+        if (c == ')' || c == ']') {
+            if (decl_.Depth > 0) {
+                --decl_.Depth;
+                if (decl_.Depth == 0)
+                    AddWord(std::string(1, c));
+                return;
+            }
+            // A variant part's field list closes: the declaration ends with it.
+            if (c == ')' && InStruct() && frames_.back().Variant > 0) {
+                EndDecl();
+                --frames_.back().Variant;
+                return;
+            }
+            return;
+        }
+        if (decl_.EnumDepth >= 0 && decl_.Depth == decl_.EnumDepth && c == ',') {
+            decl_.EnumItem = true;
+            return;
+        }
+        if (c == ';' && decl_.Depth == 0) {
+            procType_ = false;
+            EndDecl();
+            return;
+        }
+        if (decl_.Depth == 0 && decl_.Words.size() < MaxWords && c != ':' && c != '=')
+            AddWord(std::string(1, c));
+        if (c == '.' || c == '^')
+            return;
+        chain_.clear();
+    }
+
+    void RoutineSymbol(const TPascalToken& t)
+    {
+        const char c = t.Text[0];
+        if (decl_.Operator && decl_.RoutineName.empty()) {
+            // operator + (...), operator := (...), operator ** (...)
+            std::string name(1, c);
+            decl_.RoutineName = name;
+            if (section_ == Interface && routines_ == 0)
+                Result.Operators |= OperatorBits(name);
+            return;
+        }
+        if (decl_.ParamDepth > 0) {
+            if (c == '(' || c == '[') {
+                ++decl_.ParamDepth;
+                return;
+            }
+            if (c == ')' || c == ']') {
+                if (--decl_.ParamDepth == 0)
+                    paramType_ = false;
+                return;
+            }
+            if (decl_.ParamDepth == 1) {
+                if (c == ':' || c == '=')
+                    paramType_ = true;
+                else if (c == ';')
+                    paramType_ = false;
+            }
+            if (paramType_)
+                Operator(t);
+            return;
+        }
+        if (c == '(') {
+            decl_.ParamDepth = 1;
+            paramType_ = false;
+            return;
+        }
+        if (c == '<') {
+            genericDepth_ = 1;
+            return;
+        }
+        if (c == ':') {
+            afterResultColon_ = true;
+            return;
+        }
+        if (c == ';') {
+            EndRoutineHeading();
+            return;
+        }
+    }
+
+    std::string_view text_;
+    const TSymbolIncludeLoader& load_;
+    std::size_t line_ = 1, lineOffset_ = 0;
+
+    TSection section_ = Heading;
+    bool headingDone_ = false, readingName_ = false, headingParens_ = false;
+    bool clause_ = false, expectName_ = false, inContains_ = false;
+    std::size_t nameLine_ = 0;
+    bool topCode_ = false, initSection_ = false, sawInitToken_ = false;
+
+    std::vector<TFrame> frames_;
+    std::size_t overflow_ = 0;
+    int structs_ = 0, routines_ = 0, memberScopes_ = 0;
+    TDecl decl_;
+    std::vector<std::string> pending_;
+    std::string chain_;
+
+    bool inherited_ = false, forIn_ = false;
+    bool classModifier_ = false, classConstructor_ = false;
+    bool propertyName_ = false, lastPropertyIndexed_ = false;
+    bool variantCase_ = false, variantLabels_ = false;
+    bool afterResultColon_ = false, paramType_ = false, procType_ = false, genericParams_ = false;
+    int parentsDepth_ = 0, genericDepth_ = 0;
+
+    TPascalTokenKind prevKind_ = TPascalTokenKind::End, prev2Kind_ = TPascalTokenKind::End;
+    std::string prev_, prev2_;
+    bool prevEscaped_ = false;
+};
+
+} // namespace
+
+bool IsPascalReservedWord(std::string_view upper)
+{
+    return InSorted(ReservedWords, upper);
+}
+
+TModuleSymbols ReadModuleSymbols(std::string_view text, const std::string& fileName, const TDefines& defines,
+                                 const TSymbolIncludeLoader& load, std::string_view mode)
+{
+    TSymbolReader reader(PascalSourceText(text), load);
+    ReadPascalUses(text, fileName, defines, reader, mode);
+    reader.Finish();
+    return std::move(reader.Result);
+}

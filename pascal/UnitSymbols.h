@@ -1,0 +1,103 @@
+#pragma once
+// What one Pascal file declares for the files that use it, and which names it refers to: the
+// input of the question which of its used units a file needs.
+#include "pascal/Defines.h"
+#include "pascal/PascalReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+/// What kind of module a file holds.
+enum class TModuleKind : std::uint8_t { Unknown, Program, Library, Unit, Package };
+
+/// One unit named in a uses clause.
+struct TUsedUnit {
+    /// As written (dotted, `&` escape removed).
+    std::string Name;
+    /// 1-based line of the name in the file itself (for a clause in an include file, the line of
+    /// the file that was being read when the include began).
+    std::size_t Line = 0;
+    /// In the interface section's clause (a program's clause counts as implementation).
+    bool InInterface = false;
+};
+
+/// Which operator tokens a part of a file applies, as bits.
+enum : std::uint32_t {
+    opPlus = 1u << 0, opMinus = 1u << 1, opStar = 1u << 2, opSlash = 1u << 3, opEqual = 1u << 4,
+    opLess = 1u << 5, opGreater = 1u << 6, opDiv = 1u << 7, opMod = 1u << 8, opAnd = 1u << 9,
+    opOr = 1u << 10, opXor = 1u << 11, opNot = 1u << 12, opShl = 1u << 13, opShr = 1u << 14,
+    opIn = 1u << 15, opAssign = 1u << 16, opCall = 1u << 17,
+    /// Operators applied where no token shows them (implicit and explicit conversions, for-in
+    /// enumerators): any assignment, call or loop may need them.
+    opHidden = opAssign | opCall,
+};
+
+/// The names one part of a file (its interface, or the rest) refers to, in capitals.
+struct TNameRefs {
+    /// Names standing alone, looked up as the compiler looks up a plain name.
+    std::unordered_set<std::string> Plain;
+    /// Names that may be members of a class, record or interface (after a dot whose left side
+    /// is no unit; alone in a method, a `with` statement or a class declaration; the members
+    /// for-in and indexing need, with "[DEFAULT]" for a default array property).
+    std::unordered_set<std::string> Members;
+    /// Dotted prefixes that may name a unit ("SYSUTILS" of SysUtils.Format, "A.B" of A.B.C).
+    std::unordered_set<std::string> Qualifiers;
+    /// The operator tokens applied (op* bits).
+    std::uint32_t Operators = 0;
+};
+
+/// What reading one file found.
+struct TModuleSymbols {
+    std::string Name; ///< the module's name as its heading writes it; empty when there is none
+    TModuleKind Kind = TModuleKind::Unknown;
+    /// The units of its uses clauses (a package's contains clause left out), in file order.
+    std::vector<TUsedUnit> Uses;
+
+    // What a unit's interface declares, in capitals.
+    /// Constants, types, variables, routines, resourcestrings, enumeration values.
+    std::unordered_set<std::string> Globals;
+    /// Fields, methods, properties and nested names of its classes, records, objects,
+    /// interfaces and helpers; enumeration values; "[DEFAULT]" when one of them has a default
+    /// array property.
+    std::unordered_set<std::string> Members;
+    /// The operators it overloads (global or class operators), as op* bits.
+    std::uint32_t Operators = 0;
+
+    /// Code runs when the unit starts or ends: an initialization or finalization section (or
+    /// a `begin` block) holding something, a class constructor or destructor.
+    bool HasInitCode = false;
+    /// The type of each variable and typed constant at unit level (either section), as a type
+    /// key (ManagedTypeKey): whether one needs finalizing decides whether the compiler adds
+    /// initialization code of its own.
+    std::unordered_set<std::string> GlobalVarTypes;
+    /// Types declared at unit level (either section) by name in capitals: the type keys of what
+    /// they are made of ("!M" managed, "!U" plain, else the name of a further type).
+    std::unordered_map<std::string, std::vector<std::string>> Types;
+
+    /// The names referred to: [0] in the interface section, [1] anywhere after it (all of a
+    /// program's).
+    TNameRefs Refs[2];
+    /// True when the reading ended where the compiler would have stopped with an error (a
+    /// block or declaration left open at the end of the text).
+    bool Incomplete = false;
+};
+
+/// Finds an include file as IPascalEvents::LoadInclude.
+using TSymbolIncludeLoader =
+    std::function<bool(std::string_view name, const std::string& includer, std::string& path, std::string& bytes)>;
+
+/// Reads the file `fileName` (bytes `text`) as the compiler sees it with `defines` and `mode`
+/// (conditional code, include files through `load`), and returns what it declares and refers
+/// to. Never throws on bad Pascal; time and memory grow with the text alone, nesting is kept on
+/// explicit stacks.
+TModuleSymbols ReadModuleSymbols(std::string_view text, const std::string& fileName, const TDefines& defines,
+                                 const TSymbolIncludeLoader& load, std::string_view mode = {});
+
+/// True when `upper` (capitals) is a reserved word of Object Pascal: never a name referred to.
+bool IsPascalReservedWord(std::string_view upper);
