@@ -23,18 +23,243 @@ bool Meets(const std::unordered_set<std::string>& a, const std::unordered_set<st
     return false;
 }
 
+std::vector<std::string> Split(std::string_view text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// Looks names up for one file: which of its used units each name may belong to.
+class TResolver {
+public:
+    TResolver(const TModuleSymbols& file, const std::vector<const TModuleSymbols*>& used, const TSymbolWorld& world)
+        : file_(file), used_(used), world_(world)
+    {
+    }
+
+    std::unordered_set<const TModuleSymbols*> Charged;
+
+    // A member named `m` in a structure of every used unit that declares one.
+    void Broad(const std::string& m)
+    {
+        for (const TModuleSymbols* u : used_)
+            if (u && u->Members.count(m))
+                Charged.insert(u);
+    }
+
+    void Helpers(const std::string& m)
+    {
+        for (const TModuleSymbols* u : used_)
+            if (u && !u->HelperMembers.empty() && u->HelperMembers.count(m))
+                Charged.insert(u);
+    }
+
+    // Looks `m` up in type `type` and its ancestors, charging the unit whose structure declares
+    // it and adding the member's type to `types`. False when the type, or an ancestor before
+    // the member was found, is no structure of the files read.
+    bool Lookup(const std::string& type, const std::string& m, std::unordered_set<std::string>& types)
+    {
+        struct TItem {
+            std::string Name;
+            bool Start; // the type asked for, or an alias of it: not an ancestor
+        };
+        std::vector<TItem> names{{type, true}};
+        std::unordered_set<std::string> seen;
+        bool known = true, any = false;
+        std::size_t steps = 0;
+        while (!names.empty() && ++steps < 256) {
+            const TItem item = names.back();
+            names.pop_back();
+            if (!seen.insert(item.Name).second)
+                continue;
+            std::vector<TSymbolWorld::TStruct> structs;
+            world_.StructsNamed(item.Name, &file_, structs);
+            if (structs.empty()) {
+                // An alias: type TFoo = TBar.
+                const std::vector<std::string>* keys = world_.TypeKeysOf(item.Name);
+                if (keys && keys->size() == 1 && (*keys)[0][0] != '!') {
+                    names.push_back({(*keys)[0], item.Start});
+                    continue;
+                }
+                // A type no file read declares. An ancestor of that kind is a library's: the
+                // members it has are none of the files read.
+                if (item.Start)
+                    known = false;
+                continue;
+            }
+            any = true;
+            for (const auto& [module, info] : structs) {
+                if (info->Members.count(m)) {
+                    Charged.insert(module);
+                    auto t = info->MemberTypes.find(m);
+                    if (t != info->MemberTypes.end())
+                        types.insert(t->second);
+                } else if (!info->Parent.empty()) {
+                    names.push_back({info->Parent, false});
+                }
+            }
+        }
+        return known && any;
+    }
+
+    // The types a name before a dot may stand for; false when it may stand for something unknown.
+    bool HeadTypes(const std::string& self, const std::string& head, std::unordered_set<std::string>& types)
+    {
+        if (head == "SELF") {
+            if (self.empty())
+                return false;
+            types.insert(self);
+            return true;
+        }
+        if (head == "RESULT" || head == "INHERITED")
+            return false;
+        auto own = file_.NameTypes.find(head);
+        if (own != file_.NameTypes.end())
+            types.insert(own->second.begin(), own->second.end());
+        if (const std::vector<std::string>* exported = world_.ExportedTypesOf(head))
+            types.insert(exported->begin(), exported->end());
+        std::vector<TSymbolWorld::TStruct> structs;
+        world_.StructsNamed(head, &file_, structs);
+        if (!structs.empty() || world_.IsType(head))
+            types.insert(head); // a class reference or a typecast
+        bool known = true;
+        if (!self.empty()) {
+            std::unordered_set<std::string> memberTypes;
+            if (!Lookup(self, head, memberTypes))
+                known = false;
+            types.insert(memberTypes.begin(), memberTypes.end());
+        }
+        // A name declared nowhere the files read show (a library unit's variable, a function's
+        // result): what it stands for is not known.
+        if (own == file_.NameTypes.end() && !world_.ExportedTypesOf(head) && structs.empty() && !world_.IsType(head))
+            known = false;
+        return known && !types.empty();
+    }
+
+    void Chain(const std::string& entry)
+    {
+        const std::size_t tab = entry.find('\t');
+        const std::string self = entry.substr(0, tab);
+        const std::vector<std::string> parts = Split(std::string_view(entry).substr(tab + 1), '.');
+        // A unit's name may qualify the rest: the name after it is that unit's.
+        std::size_t head = 0;
+        std::string prefix;
+        for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+            prefix += (k ? "." : "") + parts[k];
+            if (IsUnitName(prefix))
+                head = k + 1;
+        }
+        std::unordered_set<std::string> types;
+        bool known = HeadTypes(head == 0 ? self : std::string(), parts[head], types);
+        if (!known && head == 0 && !self.empty()) {
+            // The head may be a member of the method's class nonetheless.
+        }
+        for (std::size_t i = head + 1; i < parts.size(); ++i) {
+            const std::string& m = parts[i];
+            Helpers(m);
+            if (!known) {
+                Broad(m);
+                continue;
+            }
+            std::unordered_set<std::string> next;
+            bool all = true;
+            for (const std::string& t : types)
+                if (!Lookup(t, m, next))
+                    all = false;
+            if (!all)
+                Broad(m);
+            known = all && !next.empty();
+            types = std::move(next);
+        }
+    }
+
+    void SelfName(const std::string& entry, bool inherited)
+    {
+        const std::size_t tab = entry.find('\t');
+        const std::string self = entry.substr(0, tab);
+        const std::string name = entry.substr(tab + 1);
+        std::unordered_set<std::string> types;
+        Helpers(name);
+        if (!inherited) {
+            if (!Lookup(self, name, types))
+                Broad(name);
+            return;
+        }
+        std::vector<TSymbolWorld::TStruct> structs;
+        world_.StructsNamed(self, &file_, structs);
+        bool known = !structs.empty();
+        for (const auto& s : structs) {
+            if (s.second->Parent.empty() || !Lookup(s.second->Parent, name, types))
+                known = false;
+        }
+        if (!known)
+            Broad(name);
+    }
+
+private:
+    bool IsUnitName(const std::string& name) const
+    {
+        if (Upper(file_.Name) == name)
+            return true;
+        for (const TUsedUnit& u : file_.Uses)
+            if (Upper(u.Name) == name)
+                return true;
+        return false;
+    }
+
+    const TModuleSymbols& file_;
+    const std::vector<const TModuleSymbols*>& used_;
+    const TSymbolWorld& world_;
+};
+
 } // namespace
 
-void TManagedTypes::Add(const TModuleSymbols& module)
+void TSymbolWorld::Add(const TModuleSymbols& module)
 {
     for (const auto& [name, keys] : module.Types) {
         auto& k = types_[name];
         if (k.size() < 4096)
             k.insert(k.end(), keys.begin(), keys.end());
     }
+    for (const auto& [name, info] : module.Structs)
+        structs_[name].push_back({&module, &info});
+    for (const auto& [name, types] : module.ExportedTypes) {
+        auto& t = exported_[name];
+        if (t.size() < 256)
+            t.insert(t.end(), types.begin(), types.end());
+    }
 }
 
-bool TManagedTypes::Managed(const std::string& key) const
+void TSymbolWorld::StructsNamed(const std::string& name, const TModuleSymbols* viewer, std::vector<TStruct>& out) const
+{
+    auto it = structs_.find(name);
+    if (it == structs_.end())
+        return;
+    for (const TStruct& s : it->second)
+        if (s.second->Exported || s.first == viewer)
+            out.push_back(s);
+}
+
+const std::vector<std::string>* TSymbolWorld::ExportedTypesOf(const std::string& name) const
+{
+    auto it = exported_.find(name);
+    return it == exported_.end() ? nullptr : &it->second;
+}
+
+const std::vector<std::string>* TSymbolWorld::TypeKeysOf(const std::string& name) const
+{
+    auto it = types_.find(name);
+    return it == types_.end() ? nullptr : &it->second;
+}
+
+bool TSymbolWorld::Managed(const std::string& key) const
 {
     // Walks the keys a type is made of, on an explicit stack; a type seen once is not walked
     // again, and a walk that runs long counts as managed.
@@ -59,7 +284,7 @@ bool TManagedTypes::Managed(const std::string& key) const
     return false;
 }
 
-bool TManagedTypes::RunsCode(const TModuleSymbols& unit) const
+bool TSymbolWorld::RunsCode(const TModuleSymbols& unit) const
 {
     if (unit.HasInitCode)
         return true;
@@ -69,15 +294,24 @@ bool TManagedTypes::RunsCode(const TModuleSymbols& unit) const
     return false;
 }
 
-std::vector<bool> ChargedUnits(const TNameRefs& refs, const std::vector<std::string>& names,
-                               const std::vector<const TModuleSymbols*>& used)
+std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::vector<const TModuleSymbols*>& used,
+                               const TSymbolWorld& world)
 {
+    const TNameRefs& refs = file.Refs[part];
+    TResolver resolver(file, used, world);
+    for (const std::string& chain : refs.Chains)
+        resolver.Chain(chain);
+    for (const std::string& name : refs.SelfNames)
+        resolver.SelfName(name, false);
+    for (const std::string& name : refs.InheritedNames)
+        resolver.SelfName(name, true);
     std::vector<bool> charged(used.size(), false);
     for (std::size_t i = 0; i < used.size(); ++i) {
         const TModuleSymbols* unit = used[i];
         if (!unit)
             continue;
-        charged[i] = refs.Qualifiers.count(Upper(names[i])) || (!unit->Name.empty() && refs.Qualifiers.count(Upper(unit->Name))) ||
+        charged[i] = resolver.Charged.count(unit) || refs.Qualifiers.count(Upper(file.Uses[i].Name)) ||
+                     (!unit->Name.empty() && refs.Qualifiers.count(Upper(unit->Name))) ||
                      (refs.Operators & unit->Operators) != 0 || Meets(refs.Plain, unit->Globals) ||
                      Meets(refs.Members, unit->Members);
     }
@@ -85,14 +319,10 @@ std::vector<bool> ChargedUnits(const TNameRefs& refs, const std::vector<std::str
 }
 
 std::vector<TUnitNeed> UnitNeeds(const TModuleSymbols& file, const std::vector<const TModuleSymbols*>& used,
-                                 const TManagedTypes& types)
+                                 const TSymbolWorld& world)
 {
-    std::vector<std::string> names;
-    names.reserve(file.Uses.size());
-    for (const TUsedUnit& u : file.Uses)
-        names.push_back(u.Name);
-    const std::vector<bool> inInterface = ChargedUnits(file.Refs[0], names, used);
-    const std::vector<bool> after = ChargedUnits(file.Refs[1], names, used);
+    const std::vector<bool> inInterface = ChargedUnits(file, 0, used, world);
+    const std::vector<bool> after = ChargedUnits(file, 1, used, world);
     std::vector<TUnitNeed> needs(used.size(), TUnitNeed::Unknown);
     for (std::size_t i = 0; i < used.size(); ++i) {
         if (!used[i])
@@ -102,7 +332,7 @@ std::vector<TUnitNeed> UnitNeeds(const TModuleSymbols& file, const std::vector<c
         else if (after[i])
             needs[i] = TUnitNeed::Implementation;
         else
-            needs[i] = types.RunsCode(*used[i]) ? TUnitNeed::InitializationOnly : TUnitNeed::Unused;
+            needs[i] = world.RunsCode(*used[i]) ? TUnitNeed::InitializationOnly : TUnitNeed::Unused;
     }
     return needs;
 }

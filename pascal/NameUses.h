@@ -1,14 +1,16 @@
 #pragma once
 // Which of the units a file names it needs, from what the units declare and what the file
 // refers to (TModuleSymbols), as the compiler counts a use: a name of the unit found by a plain
-// look-up, a member of one of its classes, records or helpers, one of its operators, or a name
-// qualified with the unit's name. A name that cannot be told apart for sure counts for every
-// unit that declares it.
+// look-up, a member found in one of its classes, records or helpers (through the type of what
+// stands before the dot, or of the method's class), one of its operators, a name qualified with
+// the unit's name. A name that cannot be told apart for sure counts for every unit that may
+// declare it.
 #include "pascal/UnitSymbols.h"
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 /// How a file needs a unit it names.
@@ -20,11 +22,11 @@ enum class TUnitNeed : std::uint8_t {
     Interface,          ///< its names are referred to in the interface section
 };
 
-/// The types of all files read, by name: whether a variable of a type needs finalizing (and so
-/// makes the compiler give its unit initialization code of its own).
-class TManagedTypes {
+/// Everything the files read declare: their types by name (a type's structure and ancestors,
+/// whether a variable of it needs finalizing) and the names their interfaces give types to.
+/// The modules added must outlive this.
+class TSymbolWorld {
 public:
-    /// Adds the types one file declares.
     void Add(const TModuleSymbols& module);
     /// True when a variable whose type key is `key` (see TModuleSymbols::Types) may need
     /// finalizing: "!M", a type that is or holds one, or a name no file read declares.
@@ -33,17 +35,27 @@ public:
     /// that may need finalizing.
     bool RunsCode(const TModuleSymbols& unit) const;
 
+    /// The structures named `name` that `viewer` sees: those of the units' interfaces, and its own.
+    using TStruct = std::pair<const TModuleSymbols*, const TStructInfo*>;
+    void StructsNamed(const std::string& name, const TModuleSymbols* viewer, std::vector<TStruct>& out) const;
+    /// The type names the interfaces give `name` (a variable's, a function's result).
+    const std::vector<std::string>* ExportedTypesOf(const std::string& name) const;
+    /// True when some file declares a type `name`.
+    bool IsType(const std::string& name) const { return types_.count(name) > 0; }
+    /// The type keys of type `name` (an alias's target among them), or null.
+    const std::vector<std::string>* TypeKeysOf(const std::string& name) const;
+
 private:
     std::unordered_map<std::string, std::vector<std::string>> types_;
+    std::unordered_map<std::string, std::vector<TStruct>> structs_;
+    std::unordered_map<std::string, std::vector<std::string>> exported_;
 };
 
-/// How `file` needs each unit of its uses clauses: `used[i]` is what file.Uses[i] declares,
-/// null when unknown.
-std::vector<TUnitNeed> UnitNeeds(const TModuleSymbols& file, const std::vector<const TModuleSymbols*>& used,
-                                 const TManagedTypes& types);
+/// The units one part of `file` (Refs[part]) charges among those it names: `used[i]` is what
+/// file.Uses[i] declares, null when unknown (never charged).
+std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::vector<const TModuleSymbols*>& used,
+                               const TSymbolWorld& world);
 
-/// The units `refs` charges among those a file names: for each used unit (null: unknown), true
-/// when one of the names or operators of `refs` may be one of the unit's. `names` are the units
-/// as the file names them.
-std::vector<bool> ChargedUnits(const TNameRefs& refs, const std::vector<std::string>& names,
-                               const std::vector<const TModuleSymbols*>& used);
+/// How `file` needs each unit of its uses clauses (`used` as for ChargedUnits).
+std::vector<TUnitNeed> UnitNeeds(const TModuleSymbols& file, const std::vector<const TModuleSymbols*>& used,
+                                 const TSymbolWorld& world);

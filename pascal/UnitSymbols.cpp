@@ -240,7 +240,11 @@ private:
         // After CLASS/OBJECT/INTERFACE in an expression.
         int StructState = 0;
         bool StructIsRecord = false;
+        bool StructHelper = false;
         std::string StructWord;
+        std::string StructParent;
+        std::string MethodClass;
+        std::string ResultType;
     };
     enum class TFrameKind : std::uint8_t { Routine, Body, Block, Struct };
     struct TFrame {
@@ -251,6 +255,8 @@ private:
         bool Interface = false;   // a COM interface
         bool Body = false;        // Routine: its `begin` has come
         std::string Name;         // Routine: its name, for a bare `inherited`
+        std::string Class;        // Routine: the class of a method; Struct: the type's name
+        TStructInfo Info;         // Struct: what it declares
         TDecl Saved;              // the declaration the frame interrupted
         std::vector<std::string> FieldKeys;
         int Variant = 0;          // Struct: parentheses of variant parts open
@@ -283,18 +289,42 @@ private:
     bool InStruct() const { return structs_ > 0; }
     bool AtUnitLevel() const { return routines_ == 0 && structs_ == 0; }
 
+    // The class whose members names alone may be: of the innermost method or class declaration.
+    const std::string& SelfClass() const
+    {
+        static const std::string none;
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if ((it->Kind == TFrameKind::Routine || it->Kind == TFrameKind::Struct) && !it->Class.empty())
+                return it->Class;
+        return none;
+    }
+
     void RefName(const std::string& upper)
     {
         TNameRefs& r = Refs();
         r.Plain.insert(upper);
-        if (memberScopes_ > 0)
+        if (memberScopes_ > 0) {
+            r.Members.insert(upper);
+            return;
+        }
+        const std::string& self = SelfClass();
+        if (!self.empty())
+            r.SelfNames.insert(self + '\t' + upper);
+        else if (structs_ > 0)
             r.Members.insert(upper);
     }
     void RefMember(const std::string& upper) { Refs().Members.insert(upper); }
 
+    TFrame* TopStruct()
+    {
+        return !frames_.empty() && frames_.back().Kind == TFrameKind::Struct ? &frames_.back() : nullptr;
+    }
+
     // A name a declaration declares here.
     void Declare(const std::string& upper)
     {
+        if (TFrame* s = TopStruct(); s && s->Info.Members.size() < 100000)
+            s->Info.Members.insert(upper);
         if (section_ != Interface || routines_ > 0)
             return;
         if (structs_ > 0)
@@ -409,6 +439,10 @@ private:
                     }
             } else if (AtUnitLevel() && section_ != Heading) {
                 Result.GlobalVarTypes.insert(keys.begin(), keys.end());
+            }
+            if (decl_.Kind != TDeclKind::Type)
+                NameTypesOf(decl_.Declared, SimpleType(decl_.Words));
+            if (decl_.Kind == TDeclKind::Type) {
             } else if (routines_ == 0 && !frames_.empty() && frames_.back().Kind == TFrameKind::Struct &&
                        frames_.back().Record && decl_.Kind == TDeclKind::Var) {
                 auto& f = frames_.back().FieldKeys;
@@ -416,11 +450,55 @@ private:
                     f.insert(f.end(), keys.begin(), keys.end());
             }
         }
+        if (decl_.Kind == TDeclKind::Property && decl_.Phase == TPhase::Expr)
+            NameTypesOf(decl_.Declared, SimpleType(decl_.Words));
         const TDeclKind kind = decl_.Kind;
         const bool indexed = decl_.Indexed;
         decl_ = TDecl();
         decl_.Kind = kind == TDeclKind::Property || kind == TDeclKind::Exports ? DefaultKind() : kind;
         lastPropertyIndexed_ = kind == TDeclKind::Property && indexed;
+    }
+
+    // Records the type names of declared names: a member's in its structure, a variable's in
+    // NameTypes (and ExportedTypes in a unit's interface).
+    void NameTypesOf(const std::vector<std::string>& names, const std::string& type)
+    {
+        if (type.empty())
+            return;
+        TFrame* s = TopStruct();
+        for (const std::string& name : names) {
+            if (s) {
+                s->Info.MemberTypes.emplace(name, type);
+                continue;
+            }
+            auto& t = Result.NameTypes[name];
+            if (t.size() < 64)
+                t.insert(type);
+            if (section_ == Interface && AtUnitLevel())
+                Result.ExportedTypes[name].insert(type);
+        }
+    }
+
+    // The type name a type is written as, if it is one: Name, Unit.Name, specialize Name<...>.
+    static std::string SimpleType(const std::vector<std::string>& words)
+    {
+        std::size_t i = 0;
+        if (i < words.size() && words[i] == "[") {
+            // A property's index list.
+            while (i < words.size() && words[i] != "]")
+                ++i;
+            ++i;
+        }
+        while (i < words.size() && (words[i] == "TYPE" || words[i] == "SPECIALIZE"))
+            ++i;
+        if (i >= words.size())
+            return {};
+        const char c = words[i][0];
+        if (!((c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80) || IsPascalReservedWord(words[i]))
+            return {};
+        while (i + 2 < words.size() && words[i + 1] == "." && words[i + 2] != ".")
+            i += 2;
+        return words[i];
     }
 
     // The kind of declaration a structure's member list or a level starts with.
@@ -478,15 +556,22 @@ private:
                               !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == ".");
         if (inherited_) {
             inherited_ = false;
-            RefMember(upper);
+            const std::string& self = SelfClass();
+            if (self.empty() || memberScopes_ > 0)
+                RefMember(upper);
+            else
+                Refs().InheritedNames.insert(self + '\t' + upper);
             chain_.clear();
             return;
         }
-        if (afterDot && !chain_.empty()) {
-            Refs().Qualifiers.insert(chain_);
-            RefMember(upper);
-            if (chain_.size() < 256)
-                chain_ += '.' + upper;
+        if (afterDot && !chain_.empty() && chain_.size() < 256) {
+            TNameRefs& r = Refs();
+            r.Qualifiers.insert(chain_);
+            if (memberScopes_ > 0)
+                r.Members.insert(upper);
+            else
+                r.Chains.insert(SelfClass() + '\t' + chain_ + '.' + upper);
+            chain_ += '.' + upper;
             return;
         }
         if (afterDot) {
@@ -606,6 +691,9 @@ private:
         if (!frames_.empty() && frames_.front().UnitInit && !(keyword && upper == "END") && !IsSym(t, ';'))
             sawInitToken_ = true;
 
+        if ((t.Kind == TPascalTokenKind::Number || t.Kind == TPascalTokenKind::String) && !InCode() &&
+            decl_.Phase == TPhase::Expr && decl_.Depth == 0)
+            AddWord(t.Kind == TPascalTokenKind::Number ? std::string(t.Text) : std::string("'"));
         if (word && !keyword) {
             Identifier(t, upper);
             return;
@@ -663,6 +751,7 @@ private:
                 decl_.StructIsRecord = false;
                 decl_.Phase = TPhase::Struct;
                 decl_.StructState = 3;
+                decl_.StructHelper = true;
                 return;
             }
             if (decl_.Depth == 0)
@@ -681,6 +770,9 @@ private:
                 Identifier(t, upper); // the first member of the body just opened
                 return;
             }
+            if (decl_.StructState == 6 && parentsDepth_ == 1 && !parentDone_ &&
+                (prev_ == "(" || (prev_ == "." && !decl_.StructParent.empty())))
+                decl_.StructParent = upper;
             Reference(upper);
             return;
         }
@@ -711,12 +803,15 @@ private:
             return;
         }
         if (afterResultColon_) {
+            if (decl_.ResultType.empty() || prev_ == ".")
+                decl_.ResultType = upper;
             Reference(upper);
             return;
         }
         if (decl_.RoutineName.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == ".")) {
             if (!decl_.RoutineName.empty()) {
                 decl_.Method = true;
+                decl_.MethodClass = decl_.RoutineName;
                 RefName(decl_.RoutineName); // the class a method belongs to
             }
             decl_.RoutineName = upper;
@@ -732,23 +827,51 @@ private:
     void ParamWord(const std::string& upper)
     {
         if (paramType_) {
+            if (decl_.ParamDepth == 1 && ((paramTypeName_.empty() && prev_ == ":") || (!paramTypeName_.empty() && prev_ == ".")))
+                paramTypeName_ = upper;
             Reference(upper);
             return;
         }
         if (upper == "CONSTREF")
             return;
+        if (decl_.ParamDepth == 1 && paramNames_.size() < 256)
+            paramNames_.push_back(upper);
         // A parameter's name.
+    }
+
+    // The parameters of one group (a, b: T) end: their names stand for T in the routine.
+    void EndParams()
+    {
+        if (!paramTypeName_.empty())
+            for (const std::string& name : paramNames_) {
+                auto& t = Result.NameTypes[name];
+                if (t.size() < 64)
+                    t.insert(paramTypeName_);
+            }
+        paramNames_.clear();
+        paramTypeName_.clear();
     }
 
     void EndRoutineHeading()
     {
         const std::string name = decl_.RoutineName;
+        const std::string methodClass = decl_.MethodClass;
+        const std::string resultType = decl_.ResultType;
         const bool method = decl_.Method;
         const bool isOperator = decl_.Operator;
         afterResultColon_ = false;
         paramType_ = false;
         if (!method && !isOperator && !name.empty())
             Declare(name);
+        if (!resultType.empty() && !name.empty() && !method) {
+            if (TFrame* st = TopStruct())
+                st->Info.MemberTypes.emplace(name, resultType);
+            else {
+                Result.NameTypes[name].insert(resultType);
+                if (section_ == Interface && AtUnitLevel())
+                    Result.ExportedTypes[name].insert(resultType);
+            }
+        }
         if (isOperator && InStruct() && section_ == Interface && routines_ == 0)
             Result.Operators |= OperatorBits(name);
         if (InStruct() && classConstructor_ && section_ != Heading)
@@ -763,7 +886,8 @@ private:
         if (section_ == Rest && !InStruct()) {
             TFrame frame = Frame(TFrameKind::Routine);
             frame.Name = name;
-            frame.MemberScope = method;
+            if (method)
+                frame.Class = methodClass;
             frame.Saved = decl_;
             Push(std::move(frame));
         }
@@ -779,6 +903,7 @@ private:
                 return true;
             if (upper == "HELPER") {
                 decl_.StructState = 3;
+                decl_.StructHelper = true;
                 return true;
             }
             OpenStruct();
@@ -786,6 +911,7 @@ private:
         case 2: // after the parents' list
             if (upper == "HELPER") {
                 decl_.StructState = 3;
+                decl_.StructHelper = true;
                 return true;
             }
             OpenStruct();
@@ -811,8 +937,12 @@ private:
     void OpenStruct()
     {
         TFrame frame = Frame(TFrameKind::Struct);
-        frame.MemberScope = true;
         frame.Record = decl_.StructIsRecord;
+        if (decl_.Kind == TDeclKind::Type && decl_.Declared.size() == 1)
+            frame.Class = decl_.Declared[0];
+        frame.Info.Parent = decl_.StructParent;
+        frame.Info.Helper = decl_.StructHelper;
+        frame.Info.Exported = section_ == Interface && routines_ == 0;
         frame.Interface = decl_.StructWord == "INTERFACE" || decl_.StructWord == "DISPINTERFACE";
         decl_.StructState = 0;
         decl_.Phase = TPhase::Expr;
@@ -831,6 +961,16 @@ private:
             EndDecl();
         Pop(&f);
         variantCase_ = variantLabels_ = false;
+        if (!f.Class.empty()) {
+            if (f.Info.Helper && f.Info.Exported)
+                Result.HelperMembers.insert(f.Info.Members.begin(), f.Info.Members.end());
+            auto [it, added] = Result.Structs.try_emplace(f.Class, std::move(f.Info));
+            if (!added) {
+                // The same name declared again (in another branch or scope): both count.
+                it->second.Members.insert(f.Info.Members.begin(), f.Info.Members.end());
+                it->second.MemberTypes.insert(f.Info.MemberTypes.begin(), f.Info.MemberTypes.end());
+            }
+        }
         decl_ = std::move(f.Saved);
         if (f.Record)
             decl_.Parts = std::move(f.FieldKeys);
@@ -998,8 +1138,13 @@ private:
         inherited_ = false;
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
             if (it->Kind == TFrameKind::Routine) {
-                if (!it->Name.empty())
+                if (it->Name.empty())
+                    return;
+                const std::string& self = SelfClass();
+                if (self.empty() || memberScopes_ > 0)
                     RefMember(it->Name);
+                else
+                    Refs().InheritedNames.insert(self + '\t' + it->Name);
                 return;
             }
     }
@@ -1054,7 +1199,7 @@ private:
                 RefMember("[DEFAULT]");
             if (inherited_ && c != '.')
                 InheritedAlone();
-            if (c != '.' && c != '^' && c != '[' && c != ']' && c != '(' && c != ')')
+            if (c != '.')
                 chain_.clear();
             return;
         }
@@ -1079,11 +1224,14 @@ private:
             if (decl_.StructState == 1 && c == '(') {
                 parentsDepth_ = 1;
                 decl_.StructState = 6;
+                parentDone_ = false;
                 return;
             }
             if (decl_.StructState == 6) {
                 if (c == '(')
                     ++parentsDepth_;
+                else if (c == ',')
+                    parentDone_ = true;
                 else if (c == ')' && --parentsDepth_ == 0)
                     decl_.StructState = 2;
                 return;
@@ -1120,6 +1268,7 @@ private:
                     return;
                 }
                 Declare(name);
+                decl_.Declared.push_back(name);
                 decl_.Phase = TPhase::Expr;
                 decl_.Names = true;
                 decl_.Indexed = c == '[';
@@ -1223,7 +1372,7 @@ private:
         }
         if (decl_.Depth == 0 && decl_.Words.size() < MaxWords && c != ':' && c != '=')
             AddWord(std::string(1, c));
-        if (c == '.' || c == '^')
+        if (c == '.')
             return;
         chain_.clear();
     }
@@ -1245,15 +1394,19 @@ private:
                 return;
             }
             if (c == ')' || c == ']') {
-                if (--decl_.ParamDepth == 0)
+                if (--decl_.ParamDepth == 0) {
                     paramType_ = false;
+                    EndParams();
+                }
                 return;
             }
             if (decl_.ParamDepth == 1) {
                 if (c == ':' || c == '=')
                     paramType_ = true;
-                else if (c == ';')
+                else if (c == ';') {
                     paramType_ = false;
+                    EndParams();
+                }
             }
             if (paramType_)
                 Operator(t);
@@ -1301,6 +1454,9 @@ private:
     bool variantCase_ = false, variantLabels_ = false;
     bool afterResultColon_ = false, paramType_ = false, procType_ = false, genericParams_ = false;
     int parentsDepth_ = 0, genericDepth_ = 0;
+    bool parentDone_ = false;
+    std::vector<std::string> paramNames_;
+    std::string paramTypeName_;
 
     TPascalTokenKind prevKind_ = TPascalTokenKind::End, prev2Kind_ = TPascalTokenKind::End;
     std::string prev_, prev2_;

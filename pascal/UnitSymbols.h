@@ -48,8 +48,31 @@ struct TNameRefs {
     std::unordered_set<std::string> Members;
     /// Dotted prefixes that may name a unit ("SYSUTILS" of SysUtils.Format, "A.B" of A.B.C).
     std::unordered_set<std::string> Qualifiers;
+    /// Members reached through a name: "CLASS\tA.B.C" for A.B.C written where CLASS is the class
+    /// of the method or declaration (empty outside one): B is looked up in the type of A, C in
+    /// the type of B.
+    std::unordered_set<std::string> Chains;
+    /// Names alone in a method or a class declaration: "CLASS\tNAME", looked up in the class
+    /// and its ancestors first.
+    std::unordered_set<std::string> SelfNames;
+    /// `inherited NAME` in a method of CLASS: "CLASS\tNAME", looked up from its parent on.
+    std::unordered_set<std::string> InheritedNames;
     /// The operator tokens applied (op* bits).
     std::uint32_t Operators = 0;
+};
+
+/// A class, object, record, interface or helper type declared at unit level.
+struct TStructInfo {
+    /// The first type in its parents' list (capitals); empty for none.
+    std::string Parent;
+    /// Its fields, methods, properties and nested names.
+    std::unordered_set<std::string> Members;
+    /// The type a member is of (a field's or property's type, a function's result), where it is
+    /// written as a type name.
+    std::unordered_map<std::string, std::string> MemberTypes;
+    bool Helper = false;
+    /// Declared in the interface section of a unit: other files see it.
+    bool Exported = false;
 };
 
 /// What reading one file found.
@@ -68,6 +91,17 @@ struct TModuleSymbols {
     std::unordered_set<std::string> Members;
     /// The operators it overloads (global or class operators), as op* bits.
     std::uint32_t Operators = 0;
+    /// The members of its helpers (class, record and type helpers).
+    std::unordered_set<std::string> HelperMembers;
+    /// Its interface's variables, typed constants and functions by name, with the type names
+    /// they are of.
+    std::unordered_map<std::string, std::unordered_set<std::string>> ExportedTypes;
+
+    /// Its class, record and interface types at unit level, by name.
+    std::unordered_map<std::string, TStructInfo> Structs;
+    /// The type names of every variable, parameter, field and typed constant the file
+    /// declares, in any routine, by name: what a name before a dot may stand for.
+    std::unordered_map<std::string, std::unordered_set<std::string>> NameTypes;
 
     /// Code runs when the unit starts or ends: an initialization or finalization section (or
     /// a `begin` block) holding something, a class constructor or destructor.

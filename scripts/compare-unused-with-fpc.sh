@@ -95,6 +95,14 @@ compare() {
     echo "compiler's hints: $nc   ours: $no   both: $nb   (scan with --unused: $(echo "$end - $start" | bc) s)"
     awk -v b="$nb" -v o="$no" -v c="$nc" 'BEGIN {
         printf "precision: %.1f%%   recall: %.1f%%\n", o ? 100 * b / o : 100, c ? 100 * b / c : 100 }'
+    # The compiler gives the hint for a unit with initialization code too when it has not yet
+    # compiled that unit's implementation (a cycle of uses): counted apart.
+    local ni
+    ni=$(while read -r module unit; do
+            grep -qiE "/$module\.[a-z]+\([0-9]+\): unit $unit used for its initialization only$" "$w/unused.txt" && echo x
+         done < "$w/missed.txt" | wc -l)
+    awk -v b="$nb" -v i="$ni" -v c="$nc" 'BEGIN {
+        printf "recall counting ours \"used for its initialization only\" too: %.1f%%\n", c ? 100 * (b + i) / c : 100 }'
     echo "also: $(grep -c 'used for its initialization only$' "$w/unused.txt" || true) used for initialization only, $(grep -c 'could move to implementation$' "$w/unused.txt" || true) could move to implementation"
     if [ -s "$w/false.txt" ]; then
         echo "false (ours only):"
@@ -109,7 +117,14 @@ compare() {
                 if ls "$folder" 2>/dev/null | grep -qixE "$unit\.(pas|pp)"; then found=1; break; fi
             done < "$w/settings/path.dat"
             if ls "$dir" 2>/dev/null | grep -qixE "$unit\.(pas|pp)"; then found=1; fi
-            if [ -n "$found" ]; then echo "  $module $unit"; else echo "  $module $unit (not read)"; fi
+            if [ -z "$found" ]; then
+                echo "  $module $unit (not read)"
+                continue
+            fi
+            # What we said of it instead.
+            local said
+            said=$(grep -iE "/$module\.[a-z]+\([0-9]+\): unit $unit " "$w/unused.txt" | head -1 | sed 's/^.*: unit [^ ]* //' || true)
+            echo "  $module $unit (ours: ${said:-used})"
         done < "$w/missed.txt"
     fi
 }
