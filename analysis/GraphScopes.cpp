@@ -156,6 +156,55 @@ std::string WithoutTrailingSlash(std::string folder)
     return folder;
 }
 
+/// The last `parts` parts of a path.
+std::string LastParts(const std::string& path, int parts)
+{
+    std::size_t cut = path.size();
+    while (parts-- > 0 && cut > 0) {
+        cut = path.find_last_of("/\\", cut - 1);
+        if (cut == std::string::npos)
+            return path;
+    }
+    return path.substr(cut + 1);
+}
+
+/// Folder labels made short: the part below the parent of the folder the project's own folders
+/// share, the last two parts of a package's; the whole path kept as the node's Path.
+void ShortenFolderLabels(std::vector<TScopeNode>& nodes)
+{
+    std::string common;
+    bool first = true;
+    for (const TScopeNode& n : nodes) {
+        if (n.NotFound || n.Kind == TScopeNodeKind::nkPackage || n.Label.empty() || (n.Label[0] != '/' && n.Label[0] != '\\'))
+            continue;
+        if (first) {
+            common = n.Label;
+            first = false;
+            continue;
+        }
+        std::size_t same = 0;
+        while (same < common.size() && same < n.Label.size() && common[same] == n.Label[same])
+            ++same;
+        // Back to whole parts.
+        if (!(same == common.size() && (same == n.Label.size() || n.Label[same] == '/' || n.Label[same] == '\\')))
+            while (same > 0 && common[same - 1] != '/' && common[same - 1] != '\\')
+                --same;
+        common.resize(same);
+        while (common.size() > 1 && (common.back() == '/' || common.back() == '\\'))
+            common.pop_back();
+    }
+    const std::size_t parent = common.find_last_of("/\\");
+    for (TScopeNode& n : nodes) {
+        if (n.NotFound || n.Label.empty() || (n.Label[0] != '/' && n.Label[0] != '\\'))
+            continue;
+        n.Path = n.Label;
+        if (n.Kind == TScopeNodeKind::nkPackage)
+            n.Label = LastParts(n.Label, 2);
+        else if (!first && parent != std::string::npos && common.size() > 1 && Under(n.Label, common))
+            n.Label = n.Label.substr(parent + 1);
+    }
+}
+
 } // namespace
 
 const char* ScopeNodeKindText(TScopeNodeKind kind)
@@ -182,6 +231,14 @@ const char* ScopeMarkText(TScopeMark mark)
     return "";
 }
 
+bool ArrowInFocus(const TScopeGraph& graph, const TScopeArrow& arrow)
+{
+    const bool hasFocus = std::any_of(graph.Nodes.begin(), graph.Nodes.end(),
+                                      [](const TScopeNode& n) { return n.Mark == TScopeMark::smFocus; });
+    return !hasFocus || graph.Nodes[arrow.From].Mark == TScopeMark::smFocus ||
+           graph.Nodes[arrow.To].Mark == TScopeMark::smFocus;
+}
+
 std::vector<bool> UnitsInCycles(const TUnitGraph& graph)
 {
     std::vector<std::vector<std::uint32_t>> next(graph.Vertices.size());
@@ -204,7 +261,15 @@ TScopeGraph NeighbourhoodScope(const TUnitGraph& graph, std::string_view unit, i
 {
     if (depth < 1 || depth > 3)
         throw TQmError("The depth of a neighbourhood is 1, 2 or 3, not " + std::to_string(depth));
-    const std::uint32_t focus = FindUnit(graph, unit);
+    return NeighbourhoodScope(graph, FindUnit(graph, unit), depth, limit);
+}
+
+TScopeGraph NeighbourhoodScope(const TUnitGraph& graph, std::uint32_t focus, int depth, std::size_t limit)
+{
+    if (depth < 1 || depth > 3)
+        throw TQmError("The depth of a neighbourhood is 1, 2 or 3, not " + std::to_string(depth));
+    if (focus >= graph.Vertices.size())
+        throw TQmError("No unit " + std::to_string(focus) + " in the tree");
     auto all = [](std::uint32_t) { return true; };
     const std::vector<std::uint32_t> uses = Distances(graph, focus, true, static_cast<std::uint32_t>(depth), all);
     const std::vector<std::uint32_t> usedBy = Distances(graph, focus, false, static_cast<std::uint32_t>(depth), all);
@@ -223,7 +288,13 @@ TScopeGraph NeighbourhoodScope(const TUnitGraph& graph, std::string_view unit, i
 
 TScopeGraph CycleScope(const TUnitGraph& graph, std::string_view unit, std::size_t limit)
 {
-    const std::uint32_t focus = FindUnit(graph, unit);
+    return CycleScope(graph, FindUnit(graph, unit), limit);
+}
+
+TScopeGraph CycleScope(const TUnitGraph& graph, std::uint32_t focus, std::size_t limit)
+{
+    if (focus >= graph.Vertices.size())
+        throw TQmError("No unit " + std::to_string(focus) + " in the tree");
     auto all = [](std::uint32_t) { return true; };
     const std::vector<std::uint32_t> reached = Distances(graph, focus, true, kFar, all);
     const std::vector<std::uint32_t> reaching = Distances(graph, focus, false, kFar, all);
@@ -333,6 +404,8 @@ TScopeGraph FoldersScope(const TUnitGraph& graph, const TProjectSettings* settin
         ++a.Count;
     }
     MarkCycles(all, [](std::size_t) { return true; }, true);
+
+    ShortenFolderLabels(all.Nodes);
 
     std::vector<std::uint32_t> order(all.Nodes.size());
     std::iota(order.begin(), order.end(), 0u);

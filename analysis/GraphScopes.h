@@ -46,6 +46,8 @@ struct TScopeNode {
     TScopeMark Mark = TScopeMark::smNone;
     /// The vertex of the unit graph, or -1 for a folder.
     long Vertex = -1;
+    /// A folder's whole path, when the label shortens it.
+    std::string Path;
 };
 
 struct TScopeArrow {
@@ -73,6 +75,10 @@ struct TScopeGraph {
     bool CountLabels = false;
 };
 
+/// True when the arrow starts or ends at the scope's focus, or the scope has none: the arrows
+/// a drawing shows in full, the others faint.
+bool ArrowInFocus(const TScopeGraph& graph, const TScopeArrow& arrow);
+
 /// More nodes than a drawing can show: the nearest are kept.
 constexpr std::size_t kScopeNodeLimit = 250;
 
@@ -82,10 +88,16 @@ constexpr std::size_t kScopeNodeLimit = 250;
 TScopeGraph NeighbourhoodScope(const TUnitGraph& graph, std::string_view unit, int depth,
                                std::size_t limit = kScopeNodeLimit);
 
+/// The same for a vertex of the graph (a unit or a project).
+TScopeGraph NeighbourhoodScope(const TUnitGraph& graph, std::uint32_t vertex, int depth,
+                               std::size_t limit = kScopeNodeLimit);
+
 /// One node per folder of the files read (a folder under a required package's unit folder
 /// counts as that folder; the units no file was read for make one node "(not found)"), one
 /// arrow per pair of folders where a unit of one uses a unit of the other, with the number of
-/// such uses; folders reaching each other through their arrows are marked as a cycle.
+/// such uses; folders reaching each other through their arrows are marked as a cycle. Labels are
+/// the paths from the parent of the folder all the project's own folders share ("compiler/x86"),
+/// a package's the last two parts of its path; the whole path is the node's Path.
 /// `settings` (may be null) tells the package folders and the project file.
 TScopeGraph FoldersScope(const TUnitGraph& graph, const TProjectSettings* settings,
                          std::size_t limit = kScopeNodeLimit);
@@ -95,3 +107,5 @@ TScopeGraph FoldersScope(const TUnitGraph& graph, const TProjectSettings* settin
 /// the uses FindCycles names as candidates to move are marked as candidates. Throws TQmError
 /// for a unit the tree does not hold or one in no cycle.
 TScopeGraph CycleScope(const TUnitGraph& graph, std::string_view unit, std::size_t limit = kScopeNodeLimit);
+/// The same for a vertex of the graph.
+TScopeGraph CycleScope(const TUnitGraph& graph, std::uint32_t vertex, std::size_t limit = kScopeNodeLimit);

@@ -50,9 +50,13 @@ QPixmap MissingPicture(const QPixmap& picture) {
   return QPixmap::fromImage(image);
 }
 
+QPixmap DrawnToolbarPicture(const char* name, int scale);
+
 QPixmap ToolbarPicture(const char* name) {
   for (const char* known : {"project", "load", "save"})
     if (name && std::strcmp(name, known) == 0) return QPixmap(QStringLiteral(":/toolbar/") + QLatin1String(name));
+  // The graph has no picture of the first toolbar's: it is drawn at every scale.
+  if (name && std::strcmp(name, "graph") == 0) return DrawnToolbarPicture(name, 1);
   return QPixmap();
 }
 
@@ -136,6 +140,25 @@ class TToolbarDrawing {
                      {16.25, 5.75}, {14.25, 5.75}, {14.25, 4.5}}));
   }
 
+  // Three units, one using the two below it: a solid and a dashed use.
+  void Graph() {
+    const QColor ink(0x30, 0x30, 0x30);
+    QPen solid(ink, 1.5, Qt::SolidLine, Qt::FlatCap);
+    p_.setPen(solid);
+    p_.drawLine(QPointF(10, 8), QPointF(6, 14.5));
+    QPen dashed = solid;
+    dashed.setDashPattern({1.5, 1.2});
+    p_.setPen(dashed);
+    p_.drawLine(QPointF(14, 8), QPointF(18, 14.5));
+    p_.setPen(Qt::NoPen);
+    p_.setBrush(ink);
+    p_.drawPolygon(QPolygonF({{4.2, 16.5}, {4.4, 12.6}, {7.6, 14.4}}));
+    p_.drawPolygon(QPolygonF({{19.8, 16.5}, {16.4, 14.4}, {19.6, 12.6}}));
+    Box(6, 1, 12, 7, QColor(0xD5, 0xF5, 0xE3), ink);
+    Box(0, 16.5, 11, 7, QColor(0xAE, 0xD6, 0xF1), ink);
+    Box(13, 16.5, 11, 7, QColor(0xFD, 0xEB, 0xD0), ink);
+  }
+
   void Save() {
     Disk();
     Arrow(QPolygonF({{16.25, 0.25}, {20.75, 0.25}, {20.75, 7.25}, {22.75, 7.25}, {22.75, 8.5}, {18.5, 12.75},
@@ -151,6 +174,10 @@ class TToolbarDrawing {
 
 QPixmap ToolbarPicture(const char* name, int scale) {
   if (scale <= 1 || ToolbarPicture(name).isNull()) return ToolbarPicture(name);
+  return DrawnToolbarPicture(name, scale);
+}
+
+QPixmap DrawnToolbarPicture(const char* name, int scale) {
   QImage image(24 * scale, 24 * scale, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {
@@ -162,6 +189,8 @@ QPixmap ToolbarPicture(const char* name, int scale) {
       drawing.Project();
     else if (std::strcmp(name, "load") == 0)
       drawing.Load();
+    else if (std::strcmp(name, "graph") == 0)
+      drawing.Graph();
     else
       drawing.Save();
   }

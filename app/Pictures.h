@@ -18,8 +18,8 @@ QPixmap GreyedPicture(const QPixmap& picture);
 /// halo: the look of a missing unit's node.
 QPixmap MissingPicture(const QPixmap& picture);
 
-/// A 24 x 24 toolbar picture with transparency by name: "project" (Open and Build), "load" or
-/// "save". A null pixmap for any other name.
+/// A 24 x 24 toolbar picture with transparency by name: "project" (Open and Build), "load",
+/// "save" or "graph". A null pixmap for any other name.
 QPixmap ToolbarPicture(const char* name);
 /// The toolbar picture `name` for a screen of `scale` device pixels per pixel: 1 gives
 /// ToolbarPicture(name); 2 or more a drawing of the same picture, 24 * scale pixels square, with

@@ -3,18 +3,22 @@
 #include "BuildBar.h"
 #include "BusyLine.h"
 #include "FindBar.h"
+#include "GraphPane.h"
 #include "LinesModel.h"
 #include "Pictures.h"
 #include "ResultsList.h"
 #include "TreeModel.h"
 #include "UnitTreeView.h"
+#include "UnitsPane.h"
 
 #include "about/fmAbout.h"
 #include "analysis/AnalysisText.h"
 #include "analysis/BuildSummary.h"
 #include "analysis/GraphExport.h"
+#include "analysis/ScopeDot.h"
 #include "analysis/TreeFind.h"
 #include "core/Errors.h"
+#include "core/Strings.h"
 #include "core/TextCodec.h"
 #include "core/TextLines.h"
 #include "lists/SettingsLists.h"
@@ -23,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -92,6 +97,9 @@ TFrmMain::TFrmMain(IDialogs& dialogs, QWidget* parent, bool userSettingsWhenNone
     ExportDialog.Title = "Export Graph";
     ExportDialog.Filter = "Graphviz DOT|*.dot|GraphML|*.graphml|JSON|*.json";
     ExportDialog.DefaultExt = "*.dot";
+    PictureDialog.Title = "Save Picture";
+    PictureDialog.Filter = "SVG picture|*.svg|PNG picture|*.png";
+    PictureDialog.DefaultExt = "*.svg";
 
     BuildMenus();
     BuildLayout();
@@ -104,7 +112,13 @@ TFrmMain::TFrmMain(IDialogs& dialogs, QWidget* parent, bool userSettingsWhenNone
     FormCreate();
 }
 
-TFrmMain::~TFrmMain() { FormDestroy(); }
+TFrmMain::~TFrmMain()
+{
+    // The docks hide while the window goes: their menu items are no longer there to follow.
+    for (QDockWidget* d : {DockGraph, DockUnits})
+        disconnect(d, nullptr, this, nullptr);
+    FormDestroy();
+}
 
 void TFrmMain::BuildMenus()
 {
@@ -158,6 +172,17 @@ void TFrmMain::BuildMenus()
     // The key is the window's own shortcut, shown beside the caption: no menu item has one.
     Find1 = action(Analysis1, "Find1", "&Find...\tCtrl+F");
 
+    View1 = menuBar()->addMenu("View");
+    View1->setObjectName("View1");
+    ViewGraph1 = action(View1, "ViewGraph1", "Graph\tCtrl+G");
+    ViewGraph1->setCheckable(true);
+    ViewUnits1 = action(View1, "ViewUnits1", "Units Table\tCtrl+T");
+    ViewUnits1->setCheckable(true);
+
+    Graph1 = menuBar()->addMenu("Graph");
+    Graph1->setObjectName("Graph1");
+    SaveGraphPicture1 = action(Graph1, "SaveGraphPicture1", "Save Picture...");
+
     Help1 = menuBar()->addMenu("Help");
     Help1->setObjectName("Help1");
     About1 = action(Help1, "About1", "About");
@@ -182,7 +207,7 @@ void TFrmMain::BuildLayout()
     addToolBar(Qt::TopToolBarArea, ControlBar1);
     Panel1 = new QWidget;
     Panel1->setObjectName("Panel1");
-    Panel1->setFixedSize(232 + 65, 30);
+    Panel1->setFixedSize(304 + 65, 30);
     auto button = [this](const char* name, const char* caption, int x, const char* picture) {
         auto* b = new QPushButton(caption, Panel1);
         b->setObjectName(name);
@@ -195,6 +220,9 @@ void TFrmMain::BuildLayout()
     BtnBuild = button("BtnBuild", "&Build", 72, "project");
     BtnLoad = button("BtnLoad", "&Load", 160, "load");
     BtnOverViewSave = button("BtnOverViewSave", "&Save", 232, "save");
+    BtnGraph = button("BtnGraph", "&Graph", 304, "graph");
+    BtnGraph->setCheckable(true);
+    BtnGraph->setToolTip("Show the graph of the units beside the tree (Ctrl+G)");
     ControlBar1->addWidget(Panel1);
 
     auto* client = new QWidget;
@@ -292,6 +320,22 @@ void TFrmMain::BuildLayout()
     StatusBar1->addPermanentWidget(BusyLine);
     setStatusBar(StatusBar1);
 
+    // The graph and the table of units, docked beside the tree and hidden until asked for;
+    // closing a dock unchecks its menu item.
+    auto dock = [this](const char* name, const char* title, QWidget* inside, Qt::DockWidgetArea area) {
+        auto* d = new QDockWidget(title, this);
+        d->setObjectName(name);
+        d->setWidget(inside);
+        d->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+        addDockWidget(area, d);
+        d->hide();
+        return d;
+    };
+    GraphPane = new TGraphPane;
+    DockGraph = dock("DockGraph", "Graph", GraphPane, Qt::RightDockWidgetArea);
+    UnitsPane = new TUnitsPane;
+    DockUnits = dock("DockUnits", "Units", UnitsPane, Qt::BottomDockWidgetArea);
+
     // The list editor's panel, over the tree; its place is given in the window's client area,
     // which begins at the tool strip's top.
     PnlEditlines = new QFrame(client);
@@ -358,6 +402,21 @@ void TFrmMain::BindControls()
     Bind(UnresolvedUnits1, &QAction::triggered, &TFrmMain::UnresolvedUnits1Click);
     Bind(ExportGraph1, &QAction::triggered, &TFrmMain::ExportGraph1Click);
     Bind(Find1, &QAction::triggered, &TFrmMain::FindOpen);
+    Bind(ViewGraph1, &QAction::triggered, &TFrmMain::ViewGraph1Click);
+    Bind(BtnGraph, &QPushButton::clicked, &TFrmMain::ViewGraph1Click);
+    Bind(ViewUnits1, &QAction::triggered, &TFrmMain::ViewUnits1Click);
+    Bind(SaveGraphPicture1, &QAction::triggered, &TFrmMain::SaveGraphPicture1Click);
+    Bind(GraphPane, &TGraphPane::ChoiceChanged, &TFrmMain::ShowGraphScope);
+    connect(GraphPane, &TGraphPane::UnitClicked, this, [this](long v) { ChooseUnit(v, false); });
+    connect(GraphPane, &TGraphPane::UnitDoubleClicked, this, [this](long v) { ChooseUnit(v, true); });
+    connect(UnitsPane, &TUnitsPane::UnitChosen, this, [this](std::uint32_t v) { ChooseUnit(v, false); });
+    for (QDockWidget* d : {DockGraph, DockUnits})
+        connect(d, &QDockWidget::visibilityChanged, this, [this] {
+            // A dock closed by its own button, or shown: the menu, the button and the views follow.
+            ViewGraph1->setChecked(DockGraph->isVisibleTo(this));
+            BtnGraph->setChecked(DockGraph->isVisibleTo(this));
+            ViewUnits1->setChecked(DockUnits->isVisibleTo(this));
+        });
     Bind(BuildBar, &TBuildBar::Changed, &TFrmMain::BuildSettingsChanged);
     Bind(PnlOutOfDate->BtnBuild, &QPushButton::clicked, &TFrmMain::BtnBuildClick);
 
@@ -368,6 +427,8 @@ void TFrmMain::BindControls()
         Bind(s, &QShortcut::activated, handler);
     };
     shortcut("FindShortcut", QKeySequence(Qt::CTRL | Qt::Key_F), &TFrmMain::FindOpen);
+    shortcut("GraphShortcut", QKeySequence(Qt::CTRL | Qt::Key_G), &TFrmMain::ViewGraph1Click);
+    shortcut("UnitsShortcut", QKeySequence(Qt::CTRL | Qt::Key_T), &TFrmMain::ViewUnits1Click);
     shortcut("FindNextShortcut", QKeySequence(Qt::Key_F3), &TFrmMain::FindNextClick);
     shortcut("FindPreviousShortcut", QKeySequence(Qt::SHIFT | Qt::Key_F3), &TFrmMain::FindPreviousClick);
     Bind(FindBar->Edit, &QLineEdit::textEdited, &TFrmMain::FindTextEdited);
@@ -380,6 +441,16 @@ void TFrmMain::BindControls()
 
     // The lists point into the tree: a build or load empties them.
     connect(TreeModel, &QAbstractItemModel::modelAboutToBeReset, Results, &TResultsList::Clear);
+    // The graph and the table are the tree's: they are made again when it changes.
+    connect(TreeModel, &QAbstractItemModel::modelAboutToBeReset, this, &TFrmMain::ForgetUnitGraph);
+    connect(TreeModel, &QAbstractItemModel::modelReset, this, &TFrmMain::RefreshUnitViews);
+    connect(TreeModel, &QAbstractItemModel::rowsInserted, this, [this] {
+        // A file read into the tree by hand: the views follow once the event loop is idle.
+        if (!unitGraph_)
+            return;
+        ForgetUnitGraph();
+        QMetaObject::invokeMethod(this, &TFrmMain::RefreshUnitViews, Qt::QueuedConnection);
+    });
     connect(Results, &TResultsList::NodeChosen, this, [this](const TTreeNode* node) { SelectNode(node); });
 
     TVProjectlist->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -414,6 +485,12 @@ void TFrmMain::TreeSelectionChanged()
     if (rows.isEmpty())
         return;
     const QPersistentModelIndex now = rows.front();
+    // The graph follows the selection, but for a unit chosen in the graph or the table itself.
+    if (!choosing_ && DockGraph->isVisibleTo(this) && GraphPane->Choice() != TGraphPane::scFolders)
+        Run(&TFrmMain::ShowGraphScope);
+    if (!choosing_ && DockUnits->isVisibleTo(this) && unitGraph_)
+        if (long v = unitGraph_->VertexOf(TTreeModel::NodeOf(now)); v >= 0)
+            UnitsPane->SelectVertex(static_cast<std::uint32_t>(v));
     if (finding_) {
         // Find opens the ancestors of what it selects and leaves the rest as the user set it.
         expanded_ = QPersistentModelIndex();
@@ -828,6 +905,132 @@ void TFrmMain::ExportGraph1Click()
 {
     if (auto name = Execute(ExportDialog, true))
         ExportGraphFile(Scanner, *name);
+}
+
+// The graph and the table of units.
+
+const TUnitGraph& TFrmMain::UnitGraph()
+{
+    if (!unitGraph_) {
+        unitGraph_ = std::make_unique<TUnitGraph>(TUnitGraph::FromScanner(Scanner));
+        unitRows_ = UnitsTable(*unitGraph_);
+    }
+    return *unitGraph_;
+}
+
+void TFrmMain::ForgetUnitGraph()
+{
+    unitGraph_.reset();
+    unitRows_.clear();
+}
+
+void TFrmMain::RefreshUnitViews()
+{
+    if (DockUnits->isVisibleTo(this)) {
+        const TUnitGraph& graph = UnitGraph();
+        UnitsPane->ShowRows(unitRows_);
+        if (long v = graph.VertexOf(SelectedNode()); v >= 0)
+            UnitsPane->SelectVertex(static_cast<std::uint32_t>(v));
+    }
+    if (DockGraph->isVisibleTo(this))
+        Run(&TFrmMain::ShowGraphScope);
+}
+
+void TFrmMain::ViewGraph1Click()
+{
+    const bool show = !DockGraph->isVisibleTo(this);
+    // The graph needs room: a window of the first size grows to hold it beside the tree.
+    if (show && !isMaximized() && width() < 900)
+        resize(width() + 560, std::max(height(), 600));
+    DockGraph->setVisible(show);
+    if (show)
+        ShowGraphScope();
+}
+
+void TFrmMain::ViewUnits1Click()
+{
+    const bool show = !DockUnits->isVisibleTo(this);
+    if (show && !isMaximized() && height() < 700)
+        resize(width(), height() + 260);
+    DockUnits->setVisible(show);
+    if (show)
+        RefreshUnitViews();
+}
+
+void TFrmMain::ShowGraphScope()
+{
+    if (!DockGraph->isVisibleTo(this))
+        return;
+    if (Scanner.Tree.Empty()) {
+        GraphPane->ShowMessage("Open a project to see the graph of its units.");
+        return;
+    }
+    const TUnitGraph& graph = UnitGraph();
+    const TGraphPane::TScopeChoice choice = GraphPane->Choice();
+    TScopeGraph scope;
+    if (choice == TGraphPane::scFolders) {
+        scope = FoldersScope(graph, &Scanner.Project);
+    } else {
+        const long v = graph.VertexOf(SelectedNode());
+        if (v < 0) {
+            GraphPane->ShowMessage("Select a unit in the tree to see what surrounds it.");
+            return;
+        }
+        const auto unit = static_cast<std::uint32_t>(v);
+        try {
+            scope = choice == TGraphPane::scNeighbourhood ? NeighbourhoodScope(graph, unit, GraphPane->Depth())
+                                                          : CycleScope(graph, unit);
+        } catch (const TQmError& e) {
+            // A unit in no cycle is an answer, not an error.
+            GraphPane->ShowMessage(Shown(e.what()));
+            return;
+        }
+    }
+    std::vector<QString> tips;
+    tips.reserve(scope.Nodes.size());
+    for (const TScopeNode& n : scope.Nodes) {
+        if (n.Vertex < 0) {
+            tips.push_back(Shown(n.Path.empty() ? n.Label : n.Path));
+            continue;
+        }
+        const TUnitRow& row = unitRows_[static_cast<std::size_t>(n.Vertex)];
+        tips.push_back(QString("%1\n%2\nInterface uses: %3, implementation uses: %4\nUsed by %5 file(s)")
+                           .arg(Shown(row.Name), row.File.empty() ? QString("(file not looked up)") : Shown(row.File))
+                           .arg(row.InterfaceUses)
+                           .arg(row.ImplementationUses)
+                           .arg(row.UsedBy));
+    }
+    GraphPane->ShowScope(std::move(scope), std::move(tips));
+}
+
+void TFrmMain::ChooseUnit(long vertex, bool refocus)
+{
+    const TUnitGraph& graph = UnitGraph();
+    if (vertex < 0 || static_cast<std::size_t>(vertex) >= graph.Vertices.size())
+        return;
+    {
+        // As Find selects: the ancestors open, the rest stays as the user left it.
+        const QScopedValueRollback<bool> choosing(choosing_, true);
+        const QScopedValueRollback<bool> finding(finding_, true);
+        SelectNode(graph.Vertices[static_cast<std::size_t>(vertex)].Node);
+    }
+    if (DockUnits->isVisibleTo(this))
+        UnitsPane->SelectVertex(static_cast<std::uint32_t>(vertex));
+    if (refocus)
+        ShowGraphScope();
+}
+
+void TFrmMain::SaveGraphPicture1Click()
+{
+    if (GraphPane->Scope().Nodes.empty()) {
+        dialogs_.Message(this, "No graph is shown: View > Graph shows one.");
+        return;
+    }
+    // The scope and layout shown now: the file holds what the user sees.
+    const TScopeGraph scope = GraphPane->Scope();
+    const TScopeLayout layout = GraphPane->Layout();
+    if (auto name = Execute(PictureDialog, true))
+        WriteFileBytes(*name, ScopePicture(scope, EndsWithIgnoringCase(*name, ".png") ? "png" : "svg", &layout));
 }
 
 // Find.

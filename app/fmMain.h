@@ -1,6 +1,7 @@
 #pragma once
 #include "Dialogs.h"
 #include "GradForm.h"
+#include "analysis/UnitsTable.h"
 #include "lists/ListEditor.h"
 #include "projects/BuildChoices.h"
 #include "scanner/Scanner.h"
@@ -10,10 +11,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
 class QAction;
+class QDockWidget;
 class QFrame;
 class QLabel;
 class QListView;
@@ -27,11 +31,13 @@ class TBusyLine;
 class TBuildBar;
 class TElidedLabel;
 class TFindBar;
+class TGraphPane;
 class TLinesModel;
 class TOutOfDateBar;
 class TResultsList;
 class TTreeModel;
 class TUnitTreeView;
+class TUnitsPane;
 
 /// The main window. Its handlers ask the user through the dialogs it was given, call the
 /// session's commands and refresh the views; an error raised by a handler ends it and is
@@ -55,12 +61,22 @@ public:
     QAction *AutoScan1, *AutoExpandResults1, *HideSystemUnits1, *PascalSyntax1, *N3, *AddtoSystemUnits1, *EditPath1,
         *EditDefines1;
     QAction *About1, *Legand1;
+    /// View: the graph and the table of units beside the tree; Graph: its picture saved.
+    QMenu *View1, *Graph1;
+    QAction *ViewGraph1, *ViewUnits1, *SaveGraphPicture1;
     QAction *ShowFile1, *ShowDetails1;
     QMenu* Analysis1;
     QAction *UsedBy1, *WhyLinked1, *Cycles1, *UnresolvedUnits1, *N4, *ExportGraph1, *N5, *Find1;
     QToolBar* ControlBar1;
     QWidget* Panel1;
     QPushButton *BtnOpen, *BtnBuild, *BtnLoad, *BtnOverViewSave;
+    /// Shows and hides the graph, as View > Graph does.
+    QPushButton* BtnGraph;
+    /// The graph of the finished tree (neighbourhood, folders, cycle) and the table of its units,
+    /// each in a dock beside the tree, hidden until asked for.
+    QDockWidget *DockGraph, *DockUnits;
+    TGraphPane* GraphPane;
+    TUnitsPane* UnitsPane;
     QListView* LtbCurrentFile;
     QSplitter* Splitter1;
     TUnitTreeView* TVProjectlist;
@@ -92,6 +108,8 @@ public:
     TFileDialogState OpenProject, SaveDialog1;
     /// The save dialog of Export Graph.
     TFileDialogState ExportDialog;
+    /// The save dialog of Graph > Save Picture.
+    TFileDialogState PictureDialog;
     TTreeModel* TreeModel;
     TLinesModel* LinesModel;
 
@@ -130,6 +148,14 @@ public:
     void Cycles1Click();
     void UnresolvedUnits1Click();
     void ExportGraph1Click();
+    void ViewGraph1Click();
+    void ViewUnits1Click();
+    void SaveGraphPicture1Click();
+    /// Draws the scope the graph view asks for around the tree's selection.
+    void ShowGraphScope();
+    /// A unit chosen in the graph or the table: the tree selects its node (as Find does), the
+    /// table its row, the graph keeps what it shows unless `refocus`.
+    void ChooseUnit(long vertex, bool refocus);
     void FindOpen();
     void FindTextEdited();
     void FindNextClick();
@@ -184,7 +210,19 @@ private:
     /// bar's field (`inField`), else as the tree's palette has it.
     void ShowFoundNode(bool inField);
 
+    /// The unit graph of the tree and the table of its units, made when a view needs them and
+    /// forgotten when the tree changes.
+    const TUnitGraph& UnitGraph();
+    void ForgetUnitGraph();
+    /// Fills the graph and the table that are shown from the tree as it is now.
+    void RefreshUnitViews();
+
     IDialogs& dialogs_;
+    std::unique_ptr<TUnitGraph> unitGraph_;
+    std::vector<TUnitRow> unitRows_;
+    /// True while a unit chosen in the graph or the table selects its node in the tree: the
+    /// graph does not follow that selection.
+    bool choosing_ = false;
     bool userSettingsWhenNone_;
     QString pendingFile_;
     QPersistentModelIndex expanded_;

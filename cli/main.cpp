@@ -428,7 +428,7 @@ int main(int argc, char** argv)
             const TScopeGraph scope = o.graph == "folders"       ? FoldersScope(graph, &scanner.Project)
                                     : o.graph == "neighbourhood" ? NeighbourhoodScope(graph, o.graphUnit, o.graphDepth)
                                                                  : CycleScope(graph, o.graphUnit);
-            sink(o.format == "svg" || o.format == "png" ? RenderDot(ScopeDot(scope), o.format) : ScopeDot(scope));
+            sink(o.format == "svg" || o.format == "png" ? ScopePicture(scope, o.format) : ScopeDot(scope));
         } else if (o.analysis == "unused") {
             const TUnusedUnits found = FindUnusedUnits(scanner);
             sink(o.format == "json" ? UnusedUnitsJson(found) : UnusedUnitsText(found));

@@ -7,17 +7,19 @@
 
 namespace {
 
-/// A scope one line a node ("A.pas interface focus", "(not found) folder not-found") then one
+/// A scope one line a node ("A.pas interface focus", "(not found) folder not-found"; a folder by
+/// its whole path) then one
 /// line an arrow ("A.pas -> B.pas implementation x2 cycle"), then "left out N" when any were.
 std::string ScopeText(const TScopeGraph& g)
 {
     std::string out;
     for (const TScopeNode& n : g.Nodes) {
-        out += n.Label + " " + ScopeNodeKindText(n.Kind) + (n.NotFound ? " not-found" : "");
+        out += (n.Path.empty() ? n.Label : n.Path) + " " + ScopeNodeKindText(n.Kind) + (n.NotFound ? " not-found" : "");
         out += n.Mark == TScopeMark::smNone ? "\n" : std::string(" ") + ScopeMarkText(n.Mark) + "\n";
     }
     for (const TScopeArrow& a : g.Arrows) {
-        out += g.Nodes[a.From].Label + " -> " + g.Nodes[a.To].Label + (a.Interface ? " interface" : " implementation");
+        auto name = [&](std::uint32_t n) { return g.Nodes[n].Path.empty() ? g.Nodes[n].Label : g.Nodes[n].Path; };
+        out += name(a.From) + " -> " + name(a.To) + (a.Interface ? " interface" : " implementation");
         if (a.Count != 1)
             out += " x" + std::to_string(a.Count);
         out += a.Mark == TScopeMark::smNone ? "\n" : std::string(" ") + ScopeMarkText(a.Mark) + "\n";
@@ -199,6 +201,13 @@ TEST(GraphScopesTest, FoldersCountTheirUsesAndMarkTheirCycles)
             text.replace(at, root.size(), "~");
         EXPECT_EQ(text, c.expected);
     }
+
+    // Labels start at the folder the project's own folders share; a package shows its last two parts.
+    const std::string top = f.dir.Path().filename().string();
+    std::vector<std::string> labels;
+    for (const TScopeNode& n : FoldersScope(g, &settings).Nodes)
+        labels.push_back(n.Label);
+    EXPECT_EQ(labels, (std::vector<std::string>{top + "/lib", top, top + "/pkg", "(not found)"}));
 }
 
 TEST(GraphScopesTest, TheNearestTwoHundredFiftyNodesAreKept)

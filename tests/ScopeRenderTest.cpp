@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-// Fontconfig, which Graphviz's text layout loads, keeps its caches to the end of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Fontconfig, which Graphviz's text layout loads, keeps its caches to the end of the process;
+// Graphviz's engine for graphs laid out already ("nop2") keeps a few small blocks for good.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libgvc.so\n"; }
 
 TEST(ScopeRenderTest, AScopeIsDrawnAsValidSvgAndAsPng)
 {
@@ -15,8 +16,8 @@ TEST(ScopeRenderTest, AScopeIsDrawnAsValidSvgAndAsPng)
     TScopeGraph g;
     g.Title = "neighbourhood of <A & \"B\">";
     g.Nodes = {
-        {"A & <x>", TScopeNodeKind::nkInterface, false, TScopeMark::smFocus, 0},
-        {"Caf\xE9", TScopeNodeKind::nkImplementation, true, TScopeMark::smNone, 1},
+        {"A & <x>", TScopeNodeKind::nkInterface, false, TScopeMark::smFocus, 0, {}},
+        {"Caf\xE9", TScopeNodeKind::nkImplementation, true, TScopeMark::smNone, 1, {}},
     };
     g.Arrows = {{0, 1, false, 2, TScopeMark::smCandidate}};
     const std::string svg = RenderDot(ScopeDot(g), "svg");

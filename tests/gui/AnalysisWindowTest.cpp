@@ -62,9 +62,11 @@ TEST_F(AnalysisWindowTest, TheMenuStandsBeforeHelp)
 {
     TFrmMain& w = Start();
     const QList<QAction*> tops = w.menuBar()->actions();
-    ASSERT_EQ(tops.size(), 4);
+    ASSERT_EQ(tops.size(), 6);
     EXPECT_EQ(tops[2]->menu(), w.Analysis1);
-    EXPECT_EQ(tops[3]->menu(), w.Help1);
+    EXPECT_EQ(tops[3]->menu(), w.View1);
+    EXPECT_EQ(tops[4]->menu(), w.Graph1);
+    EXPECT_EQ(tops[5]->menu(), w.Help1);
     QStringList captions;
     for (const QAction* a : w.Analysis1->actions())
         captions << a->text();
