@@ -88,10 +88,10 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner)
     }
     found.FilesRead = modules.size();
 
-    TManagedTypes types;
+    TSymbolWorld world;
     std::unordered_map<std::string, const TModuleSymbols*> units;
     for (const TModuleSymbols& m : modules) {
-        types.Add(m);
+        world.Add(m);
         if (m.Kind == TModuleKind::Unit && !m.Name.empty())
             units.emplace(UpperCase(m.Name), &m);
     }
@@ -102,7 +102,7 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner)
             auto it = units.find(UpperCase(u.Name));
             used.push_back(it == units.end() || it->second == &m ? nullptr : it->second);
         }
-        const std::vector<TUnitNeed> needs = UnitNeeds(m, used, types);
+        const std::vector<TUnitNeed> needs = UnitNeeds(m, used, world);
         for (std::size_t i = 0; i < needs.size(); ++i) {
             const TUsedUnit& u = m.Uses[i];
             switch (needs[i]) {

@@ -45,6 +45,28 @@ public:
     }
 
     std::unordered_set<const TModuleSymbols*> Charged;
+    /// Every type a name or member was found to be of.
+    std::unordered_set<std::string> TypesSeen;
+
+    // A name alone: the last used unit declaring it, as the compiler searches them (the file's
+    // own declarations and locals may hide it: then nothing is charged, which this does not
+    // know). For a routine, every unit before it declaring one too: an overload may be taken
+    // from there.
+    void Plain(const std::string& name)
+    {
+        bool routine = false;
+        for (std::size_t i = used_.size(); i-- > 0;) {
+            const TModuleSymbols* u = used_[i];
+            if (!u || !u->Globals.count(name))
+                continue;
+            Charged.insert(u);
+            if (!routine && !u->Routines.count(name))
+                break;
+            routine = true;
+        }
+        if (const std::vector<std::string>* types = world_.ExportedTypesOf(name))
+            TypesSeen.insert(types->begin(), types->end());
+    }
 
     // A member named `m` in a structure of every used unit that declares one.
     void Broad(const std::string& m)
@@ -82,10 +104,13 @@ public:
             std::vector<TSymbolWorld::TStruct> structs;
             world_.StructsNamed(item.Name, &file_, structs);
             if (structs.empty()) {
-                // An alias: type TFoo = TBar.
-                const std::vector<std::string>* keys = world_.TypeKeysOf(item.Name);
-                if (keys && keys->size() == 1 && (*keys)[0][0] != '!') {
-                    names.push_back({(*keys)[0], item.Start});
+                // An alias (TFoo = TBar) or a class reference type (TFoo = class of TBar).
+                if (const std::string* target = world_.TargetOf(item.Name)) {
+                    names.push_back({*target, item.Start});
+                    continue;
+                }
+                if (IsRoot(item.Name)) {
+                    any = true;
                     continue;
                 }
                 // A type no file read declares. An ancestor of that kind is a library's: the
@@ -99,8 +124,10 @@ public:
                 if (info->Members.count(m)) {
                     Charged.insert(module);
                     auto t = info->MemberTypes.find(m);
-                    if (t != info->MemberTypes.end())
+                    if (t != info->MemberTypes.end()) {
                         types.insert(t->second);
+                        TypesSeen.insert(t->second);
+                    }
                 } else if (!info->Parent.empty()) {
                     names.push_back({info->Parent, false});
                 }
@@ -120,6 +147,11 @@ public:
         }
         if (head == "RESULT" || head == "INHERITED")
             return false;
+        if (head[0] == '=') {
+            // A value of a known type (a function's Result).
+            types.insert(head.substr(1));
+            return true;
+        }
         auto own = file_.NameTypes.find(head);
         if (own != file_.NameTypes.end())
             types.insert(own->second.begin(), own->second.end());
@@ -136,10 +168,8 @@ public:
                 known = false;
             types.insert(memberTypes.begin(), memberTypes.end());
         }
-        // A name declared nowhere the files read show (a library unit's variable, a function's
-        // result): what it stands for is not known.
-        if (own == file_.NameTypes.end() && !world_.ExportedTypesOf(head) && structs.empty() && !world_.IsType(head))
-            known = false;
+        // Empty: a name declared nowhere the files read show (a library unit's variable), or
+        // of a type not written as a name: what it stands for is not known.
         return known && !types.empty();
     }
 
@@ -158,6 +188,7 @@ public:
         }
         std::unordered_set<std::string> types;
         bool known = HeadTypes(head == 0 ? self : std::string(), parts[head], types);
+        TypesSeen.insert(types.begin(), types.end());
         if (!known && head == 0 && !self.empty()) {
             // The head may be a member of the method's class nonetheless.
         }
@@ -196,7 +227,8 @@ public:
         world_.StructsNamed(self, &file_, structs);
         bool known = !structs.empty();
         for (const auto& s : structs) {
-            if (s.second->Parent.empty() || !Lookup(s.second->Parent, name, types))
+            // No parent: TObject's, the system unit's.
+            if (!s.second->Parent.empty() && !Lookup(s.second->Parent, name, types))
                 known = false;
         }
         if (!known)
@@ -204,6 +236,14 @@ public:
     }
 
 private:
+    // TObject, IInterface and the like: roots no file read declares, whose members are the
+    // system unit's.
+    static bool IsRoot(const std::string& name)
+    {
+        return name == "TOBJECT" || name == "IINTERFACE" || name == "IUNKNOWN" || name == "IDISPATCH" ||
+               name == "TINTERFACEDOBJECT";
+    }
+
     bool IsUnitName(const std::string& name) const
     {
         if (Upper(file_.Name) == name)
@@ -230,6 +270,8 @@ void TSymbolWorld::Add(const TModuleSymbols& module)
     }
     for (const auto& [name, info] : module.Structs)
         structs_[name].push_back({&module, &info});
+    for (const auto& [name, target] : module.TypeTargets)
+        targets_.emplace(name, target);
     for (const auto& [name, types] : module.ExportedTypes) {
         auto& t = exported_[name];
         if (t.size() < 256)
@@ -251,6 +293,12 @@ const std::vector<std::string>* TSymbolWorld::ExportedTypesOf(const std::string&
 {
     auto it = exported_.find(name);
     return it == exported_.end() ? nullptr : &it->second;
+}
+
+const std::string* TSymbolWorld::TargetOf(const std::string& name) const
+{
+    auto it = targets_.find(name);
+    return it == targets_.end() ? nullptr : &it->second;
 }
 
 const std::vector<std::string>* TSymbolWorld::TypeKeysOf(const std::string& name) const
@@ -294,11 +342,32 @@ bool TSymbolWorld::RunsCode(const TModuleSymbols& unit) const
     return false;
 }
 
+// True when the file may apply one of the unit's operators: it has something of a type the
+// operators take or give (a variable, a member found, a name of the type), or the unit's
+// operators' types are not known.
+bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const TNameRefs& refs,
+                  const std::unordered_set<std::string>& typesSeen)
+{
+    if (unit.OperatorTypes.empty())
+        return true;
+    for (const std::string& type : unit.OperatorTypes) {
+        if (typesSeen.count(type) || refs.Plain.count(type))
+            return true;
+    }
+    for (const auto& [name, types] : file.NameTypes)
+        for (const std::string& type : types)
+            if (unit.OperatorTypes.count(type))
+                return true;
+    return false;
+}
+
 std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::vector<const TModuleSymbols*>& used,
                                const TSymbolWorld& world)
 {
     const TNameRefs& refs = file.Refs[part];
     TResolver resolver(file, used, world);
+    for (const std::string& name : refs.Plain)
+        resolver.Plain(name);
     for (const std::string& chain : refs.Chains)
         resolver.Chain(chain);
     for (const std::string& name : refs.SelfNames)
@@ -312,7 +381,7 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
             continue;
         charged[i] = resolver.Charged.count(unit) || refs.Qualifiers.count(Upper(file.Uses[i].Name)) ||
                      (!unit->Name.empty() && refs.Qualifiers.count(Upper(unit->Name))) ||
-                     (refs.Operators & unit->Operators) != 0 || Meets(refs.Plain, unit->Globals) ||
+                     ((refs.Operators & unit->Operators) != 0 && OperandsSeen(*unit, file, refs, resolver.TypesSeen)) ||
                      Meets(refs.Members, unit->Members);
     }
     return charged;

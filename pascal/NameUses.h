@@ -42,13 +42,16 @@ public:
     const std::vector<std::string>* ExportedTypesOf(const std::string& name) const;
     /// True when some file declares a type `name`.
     bool IsType(const std::string& name) const { return types_.count(name) > 0; }
-    /// The type keys of type `name` (an alias's target among them), or null.
+    /// The type keys of type `name`, or null.
     const std::vector<std::string>* TypeKeysOf(const std::string& name) const;
+    /// The type an alias or class reference type `name` stands for, or null.
+    const std::string* TargetOf(const std::string& name) const;
 
 private:
     std::unordered_map<std::string, std::vector<std::string>> types_;
     std::unordered_map<std::string, std::vector<TStruct>> structs_;
     std::unordered_map<std::string, std::vector<std::string>> exported_;
+    std::unordered_map<std::string, std::string> targets_;
 };
 
 /// The units one part of `file` (Refs[part]) charges among those it names: `used[i]` is what

@@ -245,6 +245,7 @@ private:
         std::string StructParent;
         std::string MethodClass;
         std::string ResultType;
+        std::vector<std::string> ParamTypes;
     };
     enum class TFrameKind : std::uint8_t { Routine, Body, Block, Struct };
     struct TFrame {
@@ -256,10 +257,13 @@ private:
         bool Body = false;        // Routine: its `begin` has come
         std::string Name;         // Routine: its name, for a bare `inherited`
         std::string Class;        // Routine: the class of a method; Struct: the type's name
+        std::string ResultType;   // Routine: a function's result type
+        std::unordered_set<std::string> Locals; // Routine: its parameters and local names
         TStructInfo Info;         // Struct: what it declares
         TDecl Saved;              // the declaration the frame interrupted
         std::vector<std::string> FieldKeys;
         int Variant = 0;          // Struct: parentheses of variant parts open
+        std::vector<int> Labels;  // Struct: the levels of Variant where a variant part's labels stand
     };
 
     static TFrame Frame(TFrameKind kind)
@@ -302,11 +306,15 @@ private:
     void RefName(const std::string& upper)
     {
         TNameRefs& r = Refs();
-        r.Plain.insert(upper);
         if (memberScopes_ > 0) {
+            // In a `with` statement: perhaps a member of what it names, perhaps a unit's name.
+            r.Plain.insert(upper);
             r.Members.insert(upper);
             return;
         }
+        if (Hidden(upper))
+            return;
+        r.Plain.insert(upper);
         const std::string& self = SelfClass();
         if (!self.empty())
             r.SelfNames.insert(self + '\t' + upper);
@@ -325,12 +333,40 @@ private:
     {
         if (TFrame* s = TopStruct(); s && s->Info.Members.size() < 100000)
             s->Info.Members.insert(upper);
+        DeclareLocal(upper);
         if (section_ != Interface || routines_ > 0)
             return;
         if (structs_ > 0)
             Result.Members.insert(upper);
         else if (decl_.Kind != TDeclKind::Params && decl_.Kind != TDeclKind::Label)
             Result.Globals.insert(upper);
+    }
+
+    // A name the file itself declares here, outside structures: it hides a used unit's name
+    // of the same spelling for the rest of its routine (or file).
+    void DeclareLocal(const std::string& upper)
+    {
+        if (structs_ > 0 || routineName_)
+            return;
+        if (frames_.empty()) {
+            if (fileNames_.size() < 1000000)
+                fileNames_.insert(upper);
+            return;
+        }
+        if (frames_.back().Kind == TFrameKind::Routine && frames_.back().Locals.size() < 100000)
+            frames_.back().Locals.insert(upper);
+    }
+
+    // True when `upper` is a local of a routine around this point or a name the file declared
+    // before it: the compiler finds that first.
+    bool Hidden(const std::string& upper) const
+    {
+        if (fileNames_.count(upper))
+            return true;
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (it->Kind == TFrameKind::Routine && it->Locals.count(upper))
+                return true;
+        return false;
     }
 
     // ---- frames ----
@@ -432,10 +468,17 @@ private:
             std::vector<std::string> keys;
             TypeKeys(decl_.Words, decl_.Parts, keys);
             if (decl_.Kind == TDeclKind::Type) {
+                // What a member of a value of the type is looked up in: TFoo = TBar,
+                // TFoo = class of TBar.
+                std::string target = SimpleType(decl_.Words);
+                if (decl_.Words.size() == 2 && decl_.Words[0] == "CLASS")
+                    target = decl_.Words[1];
                 if (AtUnitLevel())
                     for (const std::string& name : decl_.Declared) {
                         auto& k = Result.Types[name];
                         k.insert(k.end(), keys.begin(), keys.end());
+                        if (!target.empty() && target != name)
+                            Result.TypeTargets.emplace(name, target);
                     }
             } else if (AtUnitLevel() && section_ != Heading) {
                 Result.GlobalVarTypes.insert(keys.begin(), keys.end());
@@ -710,8 +753,18 @@ private:
     void Identifier(const TPascalToken& t, const std::string& upper)
     {
         if (InCode()) {
-            if (upper == "RESULT" || upper == "SELF")
+            if (upper == "RESULT") {
+                // A value of the function's result type: "=TYPE" stands for one.
+                chain_.clear();
+                for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+                    if (it->Kind == TFrameKind::Routine) {
+                        if (!it->ResultType.empty())
+                            chain_ = '=' + it->ResultType;
+                        break;
+                    }
+            } else if (upper == "SELF") {
                 chain_ = upper;
+            }
             else
                 Reference(upper);
             return;
@@ -739,6 +792,7 @@ private:
         case TPhase::Expr:
             if (decl_.EnumDepth >= 0 && decl_.Depth == decl_.EnumDepth && decl_.EnumItem) {
                 decl_.EnumItem = false;
+                DeclareLocal(upper);
                 if (section_ == Interface && routines_ == 0) {
                     Result.Globals.insert(upper);
                     Result.Members.insert(upper);
@@ -782,6 +836,7 @@ private:
     void BeginRoutine(bool isOperator)
     {
         FlushPending();
+        headingParams_.clear();
         const TDeclKind kind = decl_.Kind;
         decl_ = TDecl();
         decl_.Kind = kind;
@@ -842,6 +897,10 @@ private:
     // The parameters of one group (a, b: T) end: their names stand for T in the routine.
     void EndParams()
     {
+        if (headingParams_.size() < 4096)
+            headingParams_.insert(paramNames_.begin(), paramNames_.end());
+        if (!paramTypeName_.empty() && decl_.ParamTypes.size() < 16)
+            decl_.ParamTypes.push_back(paramTypeName_);
         if (!paramTypeName_.empty())
             for (const std::string& name : paramNames_) {
                 auto& t = Result.NameTypes[name];
@@ -861,8 +920,21 @@ private:
         const bool isOperator = decl_.Operator;
         afterResultColon_ = false;
         paramType_ = false;
-        if (!method && !isOperator && !name.empty())
+        if (!method && !isOperator && !name.empty()) {
+            // A routine of the file hides none of a used unit's: an overload may be taken there.
+            routineName_ = true;
             Declare(name);
+            routineName_ = false;
+            if (section_ == Interface && AtUnitLevel())
+                Result.Routines.insert(name);
+        }
+        if (isOperator && section_ == Interface && routines_ == 0) {
+            Result.OperatorTypes.insert(decl_.ParamTypes.begin(), decl_.ParamTypes.end());
+            if (!resultType.empty())
+                Result.OperatorTypes.insert(resultType);
+            if (TFrame* st = TopStruct(); st && !st->Class.empty())
+                Result.OperatorTypes.insert(st->Class);
+        }
         if (!resultType.empty() && !name.empty() && !method) {
             if (TFrame* st = TopStruct())
                 st->Info.MemberTypes.emplace(name, resultType);
@@ -888,6 +960,8 @@ private:
             frame.Name = name;
             if (method)
                 frame.Class = methodClass;
+            frame.ResultType = resultType;
+            frame.Locals = std::move(headingParams_);
             frame.Saved = decl_;
             Push(std::move(frame));
         }
@@ -960,7 +1034,7 @@ private:
         if (decl_.Phase == TPhase::Expr)
             EndDecl();
         Pop(&f);
-        variantCase_ = variantLabels_ = false;
+        variantCase_ = false;
         if (!f.Class.empty()) {
             if (f.Info.Helper && f.Info.Exported)
                 Result.HelperMembers.insert(f.Info.Members.begin(), f.Info.Members.end());
@@ -985,7 +1059,8 @@ private:
             variantCase_ = false;
             decl_ = TDecl();
             decl_.Kind = TDeclKind::Var;
-            variantLabels_ = true;
+            if (TFrame* st = TopStruct(); st && st->Labels.size() < 4096)
+                st->Labels.push_back(st->Variant);
             return;
         }
         if (w == "END") {
@@ -1251,6 +1326,16 @@ private:
         }
     }
 
+    // A variant's field list closes; so do the variant parts inside it.
+    void CloseVariant(TFrame& st)
+    {
+        --st.Variant;
+        while (!st.Labels.empty() && st.Labels.back() > st.Variant)
+            st.Labels.pop_back();
+        decl_ = TDecl();
+        decl_.Kind = TDeclKind::Var;
+    }
+
     void StartSymbol(const TPascalToken& t)
     {
         const char c = t.Text[0];
@@ -1277,17 +1362,24 @@ private:
                 return;
             }
         }
-        if (variantLabels_ && InStruct()) {
-            if (c == '(') {
-                FlushPending();
-                ++frames_.back().Variant;
-                decl_ = TDecl();
-                decl_.Kind = TDeclKind::Var;
-                return;
+        if (TFrame* st = TopStruct()) {
+            if (!st->Labels.empty() && st->Labels.back() == st->Variant) {
+                // A variant part's labels: values, then a field list in parentheses.
+                if (c == '(') {
+                    FlushPending();
+                    ++st->Variant;
+                    decl_ = TDecl();
+                    decl_.Kind = TDeclKind::Var;
+                    return;
+                }
+                if (c == ':' || c == ',') {
+                    FlushPending();
+                    return;
+                }
             }
-            if (c == ')' && frames_.back().Variant > 0) {
+            if (c == ')' && st->Variant > 0) {
                 FlushPending();
-                --frames_.back().Variant;
+                CloseVariant(*st);
                 return;
             }
         }
@@ -1356,7 +1448,7 @@ private:
             // A variant part's field list closes: the declaration ends with it.
             if (c == ')' && InStruct() && frames_.back().Variant > 0) {
                 EndDecl();
-                --frames_.back().Variant;
+                CloseVariant(frames_.back());
                 return;
             }
             return;
@@ -1451,10 +1543,11 @@ private:
     bool inherited_ = false, forIn_ = false;
     bool classModifier_ = false, classConstructor_ = false;
     bool propertyName_ = false, lastPropertyIndexed_ = false;
-    bool variantCase_ = false, variantLabels_ = false;
+    bool variantCase_ = false;
     bool afterResultColon_ = false, paramType_ = false, procType_ = false, genericParams_ = false;
     int parentsDepth_ = 0, genericDepth_ = 0;
-    bool parentDone_ = false;
+    bool parentDone_ = false, routineName_ = false;
+    std::unordered_set<std::string> fileNames_, headingParams_;
     std::vector<std::string> paramNames_;
     std::string paramTypeName_;
 

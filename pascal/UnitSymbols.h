@@ -89,8 +89,13 @@ struct TModuleSymbols {
     /// interfaces and helpers; enumeration values; "[DEFAULT]" when one of them has a default
     /// array property.
     std::unordered_set<std::string> Members;
+    /// Which of Globals are routines: the compiler may take an overload of one from a unit
+    /// named before the one it finds first.
+    std::unordered_set<std::string> Routines;
     /// The operators it overloads (global or class operators), as op* bits.
     std::uint32_t Operators = 0;
+    /// The type names its operators take or give (a class operator's record among them).
+    std::unordered_set<std::string> OperatorTypes;
     /// The members of its helpers (class, record and type helpers).
     std::unordered_set<std::string> HelperMembers;
     /// Its interface's variables, typed constants and functions by name, with the type names
@@ -110,6 +115,9 @@ struct TModuleSymbols {
     /// key (ManagedTypeKey): whether one needs finalizing decides whether the compiler adds
     /// initialization code of its own.
     std::unordered_set<std::string> GlobalVarTypes;
+    /// Types declared at unit level that stand for another one, by name: an alias's target,
+    /// the class of a class reference type.
+    std::unordered_map<std::string, std::string> TypeTargets;
     /// Types declared at unit level (either section) by name in capitals: the type keys of what
     /// they are made of ("!M" managed, "!U" plain, else the name of a further type).
     std::unordered_map<std::string, std::vector<std::string>> Types;
