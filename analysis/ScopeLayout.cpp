@@ -177,11 +177,24 @@ std::vector<std::uint32_t> ScopeRows(const TScopeGraph& graph, std::size_t rowWi
     for (std::uint32_t v = 0; v < count; ++v)
         byLevel[level[group[v]]].push_back(v);
     std::vector<std::uint32_t> row(count, 0);
-    std::uint32_t first = 0;
+    std::uint32_t rowAt = 0;
     for (const auto& members : byLevel) {
-        for (std::size_t i = 0; i < members.size(); ++i)
-            row[members[i]] = first + static_cast<std::uint32_t>(i / rowWidth);
-        first += static_cast<std::uint32_t>((members.size() + rowWidth - 1) / rowWidth);
+        std::size_t inRow = 0;
+        double width = 0;
+        for (std::uint32_t v : members) {
+            double w = 0, h = 0;
+            NodeBoxSize(graph.Nodes[v], w, h);
+            if (inRow > 0 && (inRow == rowWidth || width + w > kLayoutRowPoints)) {
+                ++rowAt;
+                inRow = 0;
+                width = 0;
+            }
+            row[v] = rowAt;
+            ++inRow;
+            width += w;
+        }
+        if (!members.empty())
+            ++rowAt;
     }
     return row;
 }

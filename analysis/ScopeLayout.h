@@ -37,12 +37,14 @@ struct TScopeLayout {
 /// `value` with two decimals and a point, whatever the locale (DOT reads no other).
 std::string Number(double value);
 
-/// At most this many nodes stand side by side in a row; a level holding more wraps.
+/// At most this many nodes stand side by side in a row, their boxes at most this wide in all
+/// (in points); a level holding more wraps.
 constexpr std::size_t kLayoutRowWidth = 10;
+constexpr double kLayoutRowPoints = 1100;
 
 /// The row of each node: levels by the longest chain of uses above it (a unit below every unit
 /// using it; the units of one cycle share a level), each level wrapped into rows of at most
-/// `rowWidth` nodes in the scope's order (nearest first). Loops and long paths are walked
+/// `rowWidth` nodes and kLayoutRowPoints of boxes, in the scope's order (nearest first). Loops and long paths are walked
 /// without recursion.
 std::vector<std::uint32_t> ScopeRows(const TScopeGraph& graph, std::size_t rowWidth = kLayoutRowWidth);
 

@@ -66,8 +66,9 @@ public:
         } else {
             p->drawRoundedRect(box_, 7, 7);
         }
+        // Scene units are the layout's points: a 10-unit face fits the width it reserved.
         QFont font = p->font();
-        font.setPointSizeF(8);
+        font.setPixelSize(10);
         p->setFont(font);
         p->setPen(text_);
         const QRectF inside = box_.adjusted(5, 0, -5, 0);
@@ -127,7 +128,7 @@ void AddArrow(QGraphicsScene& scene, const TScopeGraph& graph, const TScopeArrow
     if (graph.CountLabels || arrow.Count > 1) {
         QGraphicsSimpleTextItem* count = scene.addSimpleText(QString::number(arrow.Count));
         QFont font = count->font();
-        font.setPointSizeF(7);
+        font.setPixelSize(9);
         count->setFont(font);
         count->setBrush(colour.darker(120));
         const QRectF r = count->boundingRect();

@@ -17,6 +17,7 @@
 #include "analysis/GraphExport.h"
 #include "analysis/ScopeDot.h"
 #include "analysis/TreeFind.h"
+#include "analysis/UnusedUnits.h"
 #include "core/Errors.h"
 #include "core/Strings.h"
 #include "core/TextCodec.h"
@@ -166,6 +167,7 @@ void TFrmMain::BuildMenus()
     WhyLinked1 = action(Analysis1, "WhyLinked1", "Why Linked");
     Cycles1 = action(Analysis1, "Cycles1", "Cycles");
     UnresolvedUnits1 = action(Analysis1, "UnresolvedUnits1", "Unresolved Units");
+    UnusedUnits1 = action(Analysis1, "UnusedUnits1", "Unused Units");
     N4 = separator(Analysis1, "N4");
     ExportGraph1 = action(Analysis1, "ExportGraph1", "Export Graph...");
     N5 = separator(Analysis1, "N5");
@@ -400,6 +402,7 @@ void TFrmMain::BindControls()
     Bind(WhyLinked1, &QAction::triggered, &TFrmMain::WhyLinked1Click);
     Bind(Cycles1, &QAction::triggered, &TFrmMain::Cycles1Click);
     Bind(UnresolvedUnits1, &QAction::triggered, &TFrmMain::UnresolvedUnits1Click);
+    Bind(UnusedUnits1, &QAction::triggered, &TFrmMain::UnusedUnits1Click);
     Bind(ExportGraph1, &QAction::triggered, &TFrmMain::ExportGraph1Click);
     Bind(Find1, &QAction::triggered, &TFrmMain::FindOpen);
     Bind(ViewGraph1, &QAction::triggered, &TFrmMain::ViewGraph1Click);
@@ -452,6 +455,19 @@ void TFrmMain::BindControls()
         QMetaObject::invokeMethod(this, &TFrmMain::RefreshUnitViews, Qt::QueuedConnection);
     });
     connect(Results, &TResultsList::NodeChosen, this, [this](const TTreeNode* node) { SelectNode(node); });
+    connect(Results, &TResultsList::LineChosen, this, [this](const std::string& file, long line) {
+        // The file at the line, in the current-file view.
+        std::string bytes;
+        try {
+            ReadFileBytes(file, bytes);
+        } catch (const TQmError&) {
+            return; // gone since the analysis: nothing to show
+        }
+        TCurrentFileView view{[this] { ShowCurrentFile(); }};
+        Scanner.CurrentFile.SwapInText(bytes);
+        Scanner.CurrentFilePath = file;
+        Scanner.CurrentFile.Selected = line - 1;
+    });
 
     TVProjectlist->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TVProjectlist, &QWidget::customContextMenuRequested, this,
@@ -901,6 +917,23 @@ void TFrmMain::UnresolvedUnits1Click()
                          {}, ReportEntries(graph, report));
 }
 
+void TFrmMain::UnusedUnits1Click()
+{
+    if (!Scanner.PascalBuild())
+        throw TQmError("Unused Units reads the files as Pascal: build with the Pascal syntax first");
+    const TUnusedUnits found = FindUnusedUnits(Scanner);
+    std::vector<TResultEntry> entries;
+    for (const TUnusedUse& use : found.Uses)
+        entries.push_back({use.File + "(" + std::to_string(use.Line) + ")\tunit " + use.Unit + " " + UnusedKindText(use.Kind),
+                           nullptr, 0, false, use.File, static_cast<long>(use.Line)});
+    Results->ShowEntries("Unused Units",
+                         QString("%1 finding(s) in %2 file(s) read; %3 use(s) of units whose files were not read, not judged.")
+                             .arg(found.Uses.size())
+                             .arg(found.FilesRead)
+                             .arg(found.UsesNotJudged),
+                         {"Use", "Finding"}, entries);
+}
+
 void TFrmMain::ExportGraph1Click()
 {
     if (auto name = Execute(ExportDialog, true))
@@ -943,6 +976,11 @@ void TFrmMain::ViewGraph1Click()
     if (show && !isMaximized() && width() < 900)
         resize(width() + 560, std::max(height(), 600));
     DockGraph->setVisible(show);
+    if (show && !graphSized_) {
+        // The first time, the graph takes almost half the window; later, the width the user left.
+        resizeDocks({DockGraph}, {std::max(460, width() * 45 / 100)}, Qt::Horizontal);
+        graphSized_ = true;
+    }
     if (show)
         ShowGraphScope();
 }

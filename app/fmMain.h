@@ -147,6 +147,8 @@ public:
     void WhyLinked1Click();
     void Cycles1Click();
     void UnresolvedUnits1Click();
+    void UnusedUnits1Click();
+    QAction* UnusedUnits1 = nullptr;
     void ExportGraph1Click();
     void ViewGraph1Click();
     void ViewUnits1Click();
@@ -223,6 +225,8 @@ private:
     /// True while a unit chosen in the graph or the table selects its node in the tree: the
     /// graph does not follow that selection.
     bool choosing_ = false;
+    /// True once the graph's dock was given its first width.
+    bool graphSized_ = false;
     bool userSettingsWhenNone_;
     QString pendingFile_;
     QPersistentModelIndex expanded_;

@@ -55,6 +55,8 @@ TEST(ScopeLayoutTest, RowsPutUsedUnitsBelowTheirUsersACycleInOneLevelAndWrapWide
         {"a cycle shares a level", {"A", "B", "C", "D"}, {{0, 1}, {1, 2}, {2, 1}, {2, 3}}, 10, {0, 1, 1, 2}},
         {"a unit using itself", {"A", "B"}, {{0, 0}, {0, 1}}, 10, {0, 1}},
         {"a wide level wraps", {"P", "U1", "U2", "U3", "U4", "U5"}, {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}}, 2, {0, 1, 1, 2, 2, 3}},
+        {"long labels wrap sooner", {"P", std::string(60, 'a'), std::string(60, 'b'), std::string(60, 'c')},
+         {{0, 1}, {0, 2}, {0, 3}}, 10, {0, 1, 1, 2}},
         {"a level below a wrapped one", {"P", "U1", "U2", "U3", "L"}, {{0, 1}, {0, 2}, {0, 3}, {3, 4}}, 2, {0, 1, 1, 2, 3}},
     };
     for (const Case& c : cases) {
