@@ -1,6 +1,7 @@
 #include "analysis/UnitsTable.h"
 
 #include "analysis/GraphScopes.h"
+#include "analysis/ResolutionReport.h"
 #include "core/TextCodec.h"
 
 #include <algorithm>
@@ -25,9 +26,13 @@ void AppendField(std::string& out, const std::string& bytes)
 
 } // namespace
 
-std::vector<TUnitRow> UnitsTable(const TUnitGraph& graph)
+std::vector<TUnitRow> UnitsTable(const TUnitGraph& graph, const TScanner* scanner)
 {
     const std::vector<bool> inCycle = UnitsInCycles(graph);
+    std::vector<bool> library(graph.Vertices.size(), false);
+    if (scanner)
+        for (const auto& unit : ResolutionReportOf(graph, *scanner).Library)
+            library[unit.Vertex] = true;
     std::vector<TUnitRow> rows;
     rows.reserve(graph.Vertices.size());
     std::vector<std::uint32_t> users;
@@ -38,7 +43,9 @@ std::vector<TUnitRow> UnitsTable(const TUnitGraph& graph)
         if (unit.Kind == TVertexKind::vkProject)
             row.File = unit.File.empty() ? unit.Key : unit.File;
         else
-            row.File = unit.State == TFileState::fsNotFound ? std::string("not found") : unit.File;
+            row.File = library[v]                            ? std::string("library")
+                       : unit.State == TFileState::fsNotFound ? std::string("not found")
+                                                              : unit.File;
         row.Folder = unit.Folder;
         row.Kind = ScopeNodeKindText(UnitNodeKind(graph, v));
         for (std::uint32_t i : graph.OutEdges(v))

@@ -50,7 +50,7 @@ public:
             s.ImplementationUses = r.ImplementationUses;
             s.UsedBy = r.UsedBy;
             s.InCycle = r.InCycle;
-            s.Missing = r.Kind != "project" && r.File == "not found";
+            s.Missing = r.Kind != "project" && (r.File == "not found" || r.File == "library");
             shown_.push_back(std::move(s));
         }
         endResetModel();

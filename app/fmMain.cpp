@@ -946,7 +946,7 @@ const TUnitGraph& TFrmMain::UnitGraph()
 {
     if (!unitGraph_) {
         unitGraph_ = std::make_unique<TUnitGraph>(TUnitGraph::FromScanner(Scanner));
-        unitRows_ = UnitsTable(*unitGraph_);
+        unitRows_ = UnitsTable(*unitGraph_, &Scanner);
     }
     return *unitGraph_;
 }

@@ -435,7 +435,7 @@ int main(int argc, char** argv)
         } else if (!o.analysis.empty() || o.format == "graphml" || o.format == "csv") {
             TUnitGraph graph = TUnitGraph::FromScanner(scanner);
             if (o.analysis.empty() && o.format == "csv") {
-                sink(UnitsCsv(UnitsTable(graph)));
+                sink(UnitsCsv(UnitsTable(graph, &scanner)));
             } else if (o.analysis.empty()) {
                 WriteUnitGraphML(graph, sink);
             } else if (o.analysis == "cycles") {

@@ -51,3 +51,21 @@ TEST(UnitsTableTest, CsvQuotesWhatItMust)
         EXPECT_EQ(body, c.expected + "," + file + ",,implementation,0,12,0,no\r\n");
     }
 }
+
+TEST(UnitsTableTest, WithTheScannerALibraryUnitIsNoMissingOne)
+{
+    TAnalysisFixture f;
+    f.scanner.PascalSyntax = true;
+    f.Unit("A", "SysUtils, Missing", "");
+    TUnitGraph g = f.Build("A");
+    auto fileOf = [&](const std::vector<TUnitRow>& rows, const std::string& name) {
+        for (const TUnitRow& r : rows)
+            if (r.Name == name)
+                return r.File;
+        return std::string("(no row)");
+    };
+    const std::vector<TUnitRow> alone = UnitsTable(g), withScanner = UnitsTable(g, &f.scanner);
+    EXPECT_EQ(fileOf(alone, "SysUtils.pas"), "not found");
+    EXPECT_EQ(fileOf(withScanner, "SysUtils.pas"), "library");
+    EXPECT_EQ(fileOf(withScanner, "Missing.pas"), "not found");
+}
