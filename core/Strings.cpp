@@ -110,6 +110,42 @@ std::size_t FindUpperCase(std::string_view text, std::string_view upperNeedle, s
         // block overlaps the one before so that no byte past the text is read.
         const char end = upperNeedle[n - 1];
         const char endLower = end >= 'A' && end <= 'Z' ? static_cast<char>(end - 'A' + 'a') : end;
+        if (end != endLower) {
+            // Both letters: a byte is the letter in either case when it is the lower-case letter
+            // once the bit 0x20 is set (no other byte is), one comparison for both cases. Thirty-two
+            // places a turn while they lie within the text, then sixteen as below.
+            const __m128i caseBit = _mm_set1_epi8(0x20);
+            const __m128i firstLow = _mm_set1_epi8(firstLower), endLow = _mm_set1_epi8(endLower);
+            auto places = [&](std::size_t at) {
+                const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), caseBit);
+                const __m128i w = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + n - 1)), caseBit);
+                return static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, firstLow), _mm_cmpeq_epi8(w, endLow))));
+            };
+            auto match = [&](std::size_t at, unsigned hits) {
+                for (; hits != 0; hits &= hits - 1) {
+                    const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(hits));
+                    if (StartsUpper(p + i, upperNeedle))
+                        return i;
+                }
+                return npos;
+            };
+            std::size_t q = 0;
+            for (; q + 31 <= last; q += 32) {
+                const unsigned a = places(q), b = places(q + 16);
+                if ((a | b) == 0)
+                    continue;
+                if (std::size_t i = match(q, a | (b << 16)); i != npos)
+                    return skipped + i;
+            }
+            for (; q <= last; q += 16) {
+                const std::size_t at = q + 15 <= last ? q : last - 15;
+                // Places before q were compared already.
+                if (std::size_t i = match(at, places(at) & (0xFFFFu << (q - at))); i != npos)
+                    return skipped + i;
+            }
+            return npos;
+        }
         const __m128i upper = _mm_set1_epi8(first), lower = _mm_set1_epi8(firstLower);
         const __m128i endUpper = _mm_set1_epi8(end), endLow = _mm_set1_epi8(endLower);
         for (std::size_t q = 0; q <= last; q += 16) {

@@ -21,12 +21,12 @@ TEST(StringsTest, ContainsUpperCaseFindsTheNeedleInAnyLetterCaseAnywhere)
         return !needle.empty() && UpperCase(text).find(needle) != std::string::npos;
     };
     std::mt19937 random(3);
-    const std::string needles[] = {"IMPLEMENTATION", "CLASS(TFORM)", ".PAS", "I", "USES ", ""};
+    const std::string needles[] = {"IMPLEMENTATION", "CLASS(TFORM)", ".PAS", "I", "USES ", "USES", ""};
     for (int round = 0; round < 3000; ++round) {
         const std::string& needle = needles[random() % std::size(needles)];
-        std::string text(random() % 70, ' ');
+        std::string text(random() % 140, ' ');
         for (char& c : text)
-            c = "iImMpP.(xnN"[random() % 11];
+            c = "iImMpP.(xnNcCuUsS"[random() % 17];
         if (!needle.empty() && random() % 2) {
             std::string piece = needle.substr(0, needle.size() - random() % 2); // whole, or cut
             for (char& c : piece)
