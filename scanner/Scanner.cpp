@@ -15,6 +15,16 @@ namespace {
 
 bool IsPending(std::string_view text) { return !text.empty() && text.back() == '*'; }
 
+/// ContainsUpperCase(name, ".PAS"), for a name of a few bytes: a byte ORed with 0x20 is p, a or
+/// s only when it is that letter in either case.
+bool HasPasMark(std::string_view name)
+{
+    for (std::size_t i = 0; i + 4 <= name.size(); ++i)
+        if (name[i] == '.' && (name[i + 1] | 0x20) == 'p' && (name[i + 2] | 0x20) == 'a' && (name[i + 3] | 0x20) == 's')
+            return true;
+    return false;
+}
+
 } // namespace
 
 void TScanner::SetSystemUnits(TLines units)
@@ -235,7 +245,7 @@ std::string& TScanner::PendingText(std::string_view name, bool identifier)
     text.assign(name);
     // The Pascal syntax takes a quoted Name.pp or Name.p as it stands (UnitNameOf cuts it).
     std::string_view stem = name;
-    if (identifier || !(ContainsUpperCase(name, ".PAS") || (pascalBuild_ && CutUnitExtension(stem))))
+    if (identifier || !(HasPasMark(name) || (pascalBuild_ && CutUnitExtension(stem))))
         text += ".pas";
     text += '*';
     return text;
@@ -330,10 +340,16 @@ void TScanner::AddBatchedUnits()
     Tree.PrepareLookups(batchHashes_);
     Tree.ReserveChildren(CurrentNode, batch_.size());
     const bool inInterface = inInterfacePart_;
+    // Every unit of the file is found in it and after its last line: both are looked up once.
+    if (!batch_.empty()) {
+        batchFoundIn_ = UnitRegistry.FoundInText(CurrentFileName);
+        batchLastLine_ = static_cast<std::int32_t>(CurrentFile.Count() - 1);
+    }
     for (const TBatchedUnit& b : batch_) {
         inInterfacePart_ = b.inInterface;
         AddPendingText(std::string_view(batchTexts_).substr(b.offset, b.length), b.kind, b.hash);
     }
+    batchFoundIn_ = nullptr;
     inInterfacePart_ = inInterface;
     batch_.clear();
     batchHashes_.clear();
@@ -383,11 +399,18 @@ void TScanner::AddUnitNode(TUnitTree::TTextEntry* entry, TUnitKind kind, bool re
         return;
     TTreeNode* node = Tree.AddChild(CurrentNode, read ? read : entry, IconOf(kind), repeatCopy);
     node->AddedRead = read != nullptr;
-    TUnitInfo& info = UnitRegistry.Add(entry->second.registered, static_cast<std::int32_t>(CurrentFile.Count() - 1), CurrentFileName);
+    TUnitInfo& info = batchFoundIn_ ? UnitRegistry.Add(entry->second.registered, batchLastLine_, batchFoundIn_)
+                                    : UnitRegistry.Add(entry->second.registered, static_cast<std::int32_t>(CurrentFile.Count() - 1), CurrentFileName);
     node->Info = &info;
-    if (NodeRecords.size() <= node->Serial())
-        NodeRecords.resize(node->Serial() + 1);
-    NodeRecords[node->Serial()] = {&info, kind, inInterfacePart_, -1};
+    const TNodeRecord record{&info, kind, inInterfacePart_, -1};
+    // Nodes are numbered as they are added: the record most often goes at the end.
+    if (NodeRecords.size() == node->Serial()) {
+        NodeRecords.push_back(record);
+    } else {
+        if (NodeRecords.size() < node->Serial())
+            NodeRecords.resize(node->Serial() + 1);
+        NodeRecords[node->Serial()] = record;
+    }
 }
 
 const TScanner::TNodeRecord* TScanner::RecordOf(const TTreeNode* node) const

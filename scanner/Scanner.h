@@ -278,6 +278,9 @@ private:
         std::uint64_t hash;
     };
     bool batching_ = false;
+    /// While a file's batch is added: the registry's copy of its name and its last line's index.
+    const std::string* batchFoundIn_ = nullptr;
+    std::int32_t batchLastLine_ = 0;
     std::vector<TBatchedUnit> batch_;
     /// The hashes of batch_'s texts, in its order.
     std::vector<std::uint64_t> batchHashes_;

@@ -25,3 +25,12 @@ TUnitInfo& TUnitRegistry::Add(const std::string* name, std::int32_t lastLine, co
     SetFoundIn(info, foundIn);
     return info;
 }
+
+TUnitInfo& TUnitRegistry::Add(const std::string* name, std::int32_t lastLine, const std::string* foundIn)
+{
+    TUnitInfo& info = records_.emplace_back();
+    info.name_ = name;
+    info.LastLine = lastLine;
+    info.foundIn_ = foundIn;
+    return info;
+}

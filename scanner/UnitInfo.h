@@ -49,13 +49,17 @@ public:
     std::size_t Count() const { return records_.size(); }
     const TUnitInfo& operator[](std::size_t index) const { return records_[index]; }
     void SetName(TUnitInfo& info, const std::string& name) { info.name_ = Intern(name); }
-    void SetFoundIn(TUnitInfo& info, const std::string& foundIn)
+    /// As Add, with the file as FoundInText returned it.
+    TUnitInfo& Add(const std::string* name, std::int32_t lastLine, const std::string* foundIn);
+    /// The registry's copy of a file name, for the records of the units found in it.
+    const std::string* FoundInText(const std::string& foundIn)
     {
         // A file's units come one after another: most records name the file of the one before.
         if (!lastFoundIn_ || *lastFoundIn_ != foundIn)
             lastFoundIn_ = Intern(foundIn);
-        info.foundIn_ = lastFoundIn_;
+        return lastFoundIn_;
     }
+    void SetFoundIn(TUnitInfo& info, const std::string& foundIn) { info.foundIn_ = FoundInText(foundIn); }
 
 private:
     struct TNone {};
