@@ -18,6 +18,10 @@ struct TResultEntry {
     int Level = 0;
     /// For a line with lines under it: the window shows it closed, its lines hidden.
     bool Collapsed = false;
+    /// A file and its 1-based line the entry is about (choosing it shows the file at the
+    /// line), or empty.
+    std::string File;
+    long Line = 0;
 };
 
 /// The vertex of the unit a node of the tree names, or -1 for no node, a project's node or a

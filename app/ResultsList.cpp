@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 1;
+constexpr int kFileRole = Qt::UserRole + 2;
+constexpr int kLineRole = Qt::UserRole + 3;
 
 QStringList Columns(const std::string& text)
 {
@@ -53,6 +55,9 @@ TResultsList::TResultsList(QWidget* parent) : QDialog(parent)
     connect(List, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (const TTreeNode* node = NodeOf(item))
             emit NodeChosen(node);
+        if (item && !item->data(0, kFileRole).toByteArray().isEmpty())
+            emit LineChosen(item->data(0, kFileRole).toByteArray().toStdString(),
+                            static_cast<long>(item->data(0, kLineRole).toLongLong()));
     });
 }
 
@@ -74,6 +79,10 @@ void TResultsList::ShowEntries(const QString& caption, const QString& summary, c
         auto* item = level > 0 ? new QTreeWidgetItem(parents[level - 1], Columns(e.Text))
                                : new QTreeWidgetItem(List, Columns(e.Text));
         item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(e.Node)));
+        if (!e.File.empty()) {
+            item->setData(0, kFileRole, QByteArray::fromStdString(e.File));
+            item->setData(0, kLineRole, QVariant::fromValue(static_cast<qlonglong>(e.Line)));
+        }
         parents.resize(level);
         parents.push_back(item);
         opened.emplace_back(item, !e.Collapsed);

@@ -35,4 +35,6 @@ public:
 
 signals:
     void NodeChosen(const TTreeNode* node);
+    /// The entry chosen is about a line of a file (TResultEntry::File, 1-based Line).
+    void LineChosen(const std::string& file, long line);
 };

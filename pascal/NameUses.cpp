@@ -54,15 +54,14 @@ public:
     // from there.
     void Plain(const std::string& name)
     {
-        bool routine = false;
         for (std::size_t i = used_.size(); i-- > 0;) {
             const TModuleSymbols* u = used_[i];
             if (!u || !u->Globals.count(name))
                 continue;
             Charged.insert(u);
-            if (!routine && !u->Routines.count(name))
+            if (!u->Overloads.count(name))
                 break;
-            routine = true;
+
         }
         if (const std::vector<std::string>* types = world_.ExportedTypesOf(name))
             TypesSeen.insert(types->begin(), types->end());
@@ -109,7 +108,9 @@ public:
                     names.push_back({*target, item.Start});
                     continue;
                 }
-                if (IsRoot(item.Name)) {
+                if (IsRoot(item.Name) || (item.Start && (world_.IsType(item.Name) || IsBuiltin(item.Name)))) {
+                    // TObject's members are the system unit's; a type that is no structure has
+                    // members through helpers only.
                     any = true;
                     continue;
                 }
@@ -177,7 +178,11 @@ public:
     {
         const std::size_t tab = entry.find('\t');
         const std::string self = entry.substr(0, tab);
-        const std::vector<std::string> parts = Split(std::string_view(entry).substr(tab + 1), '.');
+        std::vector<std::string> parts = Split(std::string_view(entry).substr(tab + 1), '.');
+        // NAME(): a call's result (the routine's result type) or a typecast (the type).
+        for (std::string& part : parts)
+            if (part.size() > 2 && part.compare(part.size() - 2, 2, "()") == 0)
+                part.resize(part.size() - 2);
         // A unit's name may qualify the rest: the name after it is that unit's.
         std::size_t head = 0;
         std::string prefix;
@@ -242,6 +247,16 @@ private:
     {
         return name == "TOBJECT" || name == "IINTERFACE" || name == "IUNKNOWN" || name == "IDISPATCH" ||
                name == "TINTERFACEDOBJECT";
+    }
+
+    static bool IsBuiltin(const std::string& name)
+    {
+        static const std::unordered_set<std::string> builtin = {
+            "ANSICHAR", "ANSISTRING", "BOOLEAN", "BYTE", "CARDINAL", "CHAR", "CURRENCY", "DOUBLE", "DWORD", "EXTENDED",
+            "INT64", "INTEGER", "LONGINT", "LONGWORD", "NATIVEINT", "NATIVEUINT", "POINTER", "PCHAR", "PTRINT", "PTRUINT",
+            "QWORD", "RAWBYTESTRING", "REAL", "SHORTINT", "SHORTSTRING", "SINGLE", "SIZEINT", "SIZEUINT", "SMALLINT",
+            "STRING", "UNICODESTRING", "UTF8STRING", "WIDECHAR", "WIDESTRING", "WORD", "VARIANT", "TDATETIME"};
+        return builtin.count(name) > 0;
     }
 
     bool IsUnitName(const std::string& name) const
@@ -361,11 +376,38 @@ bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const 
     return false;
 }
 
+// True when every operator of the unit is declared the same way by a unit named after it: the
+// compiler finds those first.
+bool OperatorsHidden(const TModuleSymbols& unit, const std::vector<const TModuleSymbols*>& used, std::size_t index,
+                     std::uint32_t applied)
+{
+    if (unit.OperatorSignatures.empty())
+        return false;
+    for (const std::string& signature : unit.OperatorSignatures) {
+        // Only the operators the file applies.
+        if ((static_cast<std::uint32_t>(std::stoul(signature.substr(0, signature.find(':')))) & applied) == 0)
+            continue;
+        bool hidden = false;
+        for (std::size_t j = index + 1; j < used.size() && !hidden; ++j)
+            hidden = used[j] && used[j]->OperatorSignatures.count(signature);
+        if (!hidden)
+            return false;
+    }
+    return true;
+}
+
 std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::vector<const TModuleSymbols*>& used,
                                const TSymbolWorld& world)
 {
     const TNameRefs& refs = file.Refs[part];
-    TResolver resolver(file, used, world);
+    // The interface sees the units of its own clause only; the implementation all of them, its
+    // own clause's searched first.
+    std::vector<const TModuleSymbols*> visible = used;
+    if (part == 0)
+        for (std::size_t i = 0; i < visible.size(); ++i)
+            if (!file.Uses[i].InInterface)
+                visible[i] = nullptr;
+    TResolver resolver(file, visible, world);
     for (const std::string& name : refs.Plain)
         resolver.Plain(name);
     for (const std::string& chain : refs.Chains)
@@ -376,12 +418,13 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
         resolver.SelfName(name, true);
     std::vector<bool> charged(used.size(), false);
     for (std::size_t i = 0; i < used.size(); ++i) {
-        const TModuleSymbols* unit = used[i];
+        const TModuleSymbols* unit = visible[i];
         if (!unit)
             continue;
         charged[i] = resolver.Charged.count(unit) || refs.Qualifiers.count(Upper(file.Uses[i].Name)) ||
                      (!unit->Name.empty() && refs.Qualifiers.count(Upper(unit->Name))) ||
-                     ((refs.Operators & unit->Operators) != 0 && OperandsSeen(*unit, file, refs, resolver.TypesSeen)) ||
+                     ((refs.Operators & unit->Operators) != 0 && OperandsSeen(*unit, file, refs, resolver.TypesSeen) &&
+                      !OperatorsHidden(*unit, visible, i, refs.Operators)) ||
                      Meets(refs.Members, unit->Members);
     }
     return charged;

@@ -259,6 +259,7 @@ private:
         std::string Class;        // Routine: the class of a method; Struct: the type's name
         std::string ResultType;   // Routine: a function's result type
         std::unordered_set<std::string> Locals; // Routine: its parameters and local names
+        std::unordered_map<std::string, std::string> LocalTypes; // Routine: their type names
         TStructInfo Info;         // Struct: what it declares
         TDecl Saved;              // the declaration the frame interrupted
         std::vector<std::string> FieldKeys;
@@ -440,6 +441,10 @@ private:
                 }
                 continue;
             }
+            if (name == "OVERLOAD" && !lastRoutine_.empty()) {
+                Result.Overloads.insert(lastRoutine_);
+                continue;
+            }
             if (name == "DEFAULT" && lastPropertyIndexed_) {
                 if (section_ == Interface && routines_ == 0)
                     Result.Members.insert("[DEFAULT]");
@@ -506,6 +511,10 @@ private:
     // NameTypes (and ExportedTypes in a unit's interface).
     void NameTypesOf(const std::vector<std::string>& names, const std::string& type)
     {
+        if (!frames_.empty() && frames_.back().Kind == TFrameKind::Routine)
+            for (const std::string& name : names)
+                if (frames_.back().LocalTypes.size() < 100000)
+                    frames_.back().LocalTypes[name] = type;
         if (type.empty())
             return;
         TFrame* s = TopStruct();
@@ -623,6 +632,13 @@ private:
         }
         RefName(upper);
         chain_ = upper;
+        // A local or parameter: what it stands for is its own type ("=TYPE"), or unknown.
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (it->Kind == TFrameKind::Routine && it->Locals.count(upper)) {
+                auto t = it->LocalTypes.find(upper);
+                chain_ = t != it->LocalTypes.end() && !t->second.empty() ? '=' + t->second : std::string();
+                break;
+            }
     }
 
     void Token(const TPascalToken& t)
@@ -837,6 +853,7 @@ private:
     {
         FlushPending();
         headingParams_.clear();
+        headingTypes_.clear();
         const TDeclKind kind = decl_.Kind;
         decl_ = TDecl();
         decl_.Kind = kind;
@@ -897,8 +914,11 @@ private:
     // The parameters of one group (a, b: T) end: their names stand for T in the routine.
     void EndParams()
     {
-        if (headingParams_.size() < 4096)
+        if (headingParams_.size() < 4096) {
             headingParams_.insert(paramNames_.begin(), paramNames_.end());
+            for (const std::string& name : paramNames_)
+                headingTypes_[name] = paramTypeName_;
+        }
         if (!paramTypeName_.empty() && decl_.ParamTypes.size() < 16)
             decl_.ParamTypes.push_back(paramTypeName_);
         if (!paramTypeName_.empty())
@@ -920,6 +940,7 @@ private:
         const bool isOperator = decl_.Operator;
         afterResultColon_ = false;
         paramType_ = false;
+        lastRoutine_ = !method && !isOperator && section_ == Interface && AtUnitLevel() ? name : std::string();
         if (!method && !isOperator && !name.empty()) {
             // A routine of the file hides none of a used unit's: an overload may be taken there.
             routineName_ = true;
@@ -934,6 +955,10 @@ private:
                 Result.OperatorTypes.insert(resultType);
             if (TFrame* st = TopStruct(); st && !st->Class.empty())
                 Result.OperatorTypes.insert(st->Class);
+            std::string signature = std::to_string(OperatorBits(name)) + ':';
+            for (const std::string& type : decl_.ParamTypes)
+                signature += type + ',';
+            Result.OperatorSignatures.insert(signature + '>' + resultType);
         }
         if (!resultType.empty() && !name.empty() && !method) {
             if (TFrame* st = TopStruct())
@@ -962,6 +987,7 @@ private:
                 frame.Class = methodClass;
             frame.ResultType = resultType;
             frame.Locals = std::move(headingParams_);
+            frame.LocalTypes = std::move(headingTypes_);
             frame.Saved = decl_;
             Push(std::move(frame));
         }
@@ -1274,6 +1300,18 @@ private:
                 RefMember("[DEFAULT]");
             if (inherited_ && c != '.')
                 InheritedAlone();
+            // Name(...).Member: a call's result or a typecast, "NAME()" in a chain.
+            if (c == '(') {
+                if (callees_.size() < MaxFrames)
+                    callees_.push_back(prevKind_ == TPascalTokenKind::Identifier ? chain_ : std::string());
+                chain_.clear();
+                return;
+            }
+            if (c == ')' && !callees_.empty()) {
+                chain_ = callees_.back().empty() ? std::string() : callees_.back() + "()";
+                callees_.pop_back();
+                return;
+            }
             if (c != '.')
                 chain_.clear();
             return;
@@ -1547,6 +1585,9 @@ private:
     bool afterResultColon_ = false, paramType_ = false, procType_ = false, genericParams_ = false;
     int parentsDepth_ = 0, genericDepth_ = 0;
     bool parentDone_ = false, routineName_ = false;
+    std::string lastRoutine_; // the unit's routine whose directives follow
+    std::vector<std::string> callees_; // per open parenthesis in code: the chain before it
+    std::unordered_map<std::string, std::string> headingTypes_; // parameter name -> type name
     std::unordered_set<std::string> fileNames_, headingParams_;
     std::vector<std::string> paramNames_;
     std::string paramTypeName_;

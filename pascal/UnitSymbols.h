@@ -92,10 +92,16 @@ struct TModuleSymbols {
     /// Which of Globals are routines: the compiler may take an overload of one from a unit
     /// named before the one it finds first.
     std::unordered_set<std::string> Routines;
+    /// Which of Routines are declared with `overload`: the compiler looks for further overloads
+    /// in the units named before only then.
+    std::unordered_set<std::string> Overloads;
     /// The operators it overloads (global or class operators), as op* bits.
     std::uint32_t Operators = 0;
     /// The type names its operators take or give (a class operator's record among them).
     std::unordered_set<std::string> OperatorTypes;
+    /// Its operators as "BITS:TYPE,TYPE,>RESULT": one a unit named after it declares the same
+    /// way is found there first.
+    std::unordered_set<std::string> OperatorSignatures;
     /// The members of its helpers (class, record and type helpers).
     std::unordered_set<std::string> HelperMembers;
     /// Its interface's variables, typed constants and functions by name, with the type names

@@ -8,8 +8,8 @@
 # usage: scripts/compare-unused-with-fpc.sh [QUILLMONT_SCAN] [PROGRAM]...
 #   QUILLMONT_SCAN  the program to measure (default build/release/cli/quillmont-scan)
 #   PROGRAM         compiler (Free Pascal's compiler/pp.pas, -dx86_64), lazarus (the LCL nogui
-#                   demo of TAChart), fpcmake (utils/fpcm), fppkg (utils/fppkg), or
-#                   DIR/FILE.pas -- FPC_OPTIONS... for a program of your own
+#                   demo of TAChart), passrc (fcl-passrc's pasrewrite example), json (fcl-json's
+#                   j2y example), or DIR/FILE.pas -- FPC_OPTIONS... for a program of your own
 #   env KEEP=1      keep the work folder and print its name
 #
 # Prints per program: the compiler's hints, ours, precision (ours the compiler also gives),
@@ -99,7 +99,9 @@ compare() {
     # compiled that unit's implementation (a cycle of uses): counted apart.
     local ni
     ni=$(while read -r module unit; do
-            grep -qiE "/$module\.[a-z]+\([0-9]+\): unit $unit used for its initialization only$" "$w/unused.txt" && echo x
+            if grep -qiE "/$module\.[a-z]+\([0-9]+\): unit $unit used for its initialization only$" "$w/unused.txt"; then
+                echo x
+            fi
          done < "$w/missed.txt" | wc -l)
     awk -v b="$nb" -v i="$ni" -v c="$nc" 'BEGIN {
         printf "recall counting ours \"used for its initialization only\" too: %.1f%%\n", c ? 100 * (b + i) / c : 100 }'
@@ -159,14 +161,15 @@ while [ $# -gt 0 ]; do
                -Fi"$L/lcl/include" -Fi"$L/lcl/interfaces/nogui" -Fi"$L/components/ideintf" \
             -- LCLnogui FPC_OBJFPC
         ;;
-    fpcmake)
-        cp -r "$fpcsrc/utils/fpcm" "$work/fpcm"
-        compare fpcmake "$work/fpcm" fpcmake.pp -- -Fu. -Fi. --
+    passrc)
+        # Free Pascal's Pascal parser (fcl-passrc) through its rewriting example.
+        cp -r "$fpcsrc/packages/fcl-passrc" "$work/fcl-passrc"
+        compare passrc "$work/fcl-passrc/examples" pasrewrite.pp -- -MObjFPC -Sh -Fu../src -Fi../src -- FPC_OBJFPC
         ;;
-    fppkg)
-        cp -r "$fpcsrc/packages/fppkg" "$work/fppkg"
-        cp -r "$fpcsrc/utils/fppkg" "$work/fppkg-utils"
-        compare fppkg "$work/fppkg-utils" fppkg.lpr -- -MObjFPC -Sh -Fu"$work/fppkg/src" -Fu. -Fi"$work/fppkg/src" -- FPC_OBJFPC
+    json)
+        # fcl-json's JSON to YAML example.
+        cp -r "$fpcsrc/packages/fcl-json" "$work/fcl-json"
+        compare json "$work/fcl-json/examples" j2y.pp -- -MObjFPC -Sh -Fu../src -Fi../src -- FPC_OBJFPC
         ;;
     */*)
         # DIR/FILE -- FPC_OPTIONS... (the options up to the next -- or the end)

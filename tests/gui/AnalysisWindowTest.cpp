@@ -70,7 +70,7 @@ TEST_F(AnalysisWindowTest, TheMenuStandsBeforeHelp)
     QStringList captions;
     for (const QAction* a : w.Analysis1->actions())
         captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"Used By", "Why Linked", "Cycles", "Unresolved Units", "", "Export Graph...", "",
+    EXPECT_EQ(captions, (QStringList{"Used By", "Why Linked", "Cycles", "Unresolved Units", "Unused Units", "", "Export Graph...", "",
                                      "&Find...\tCtrl+F"}));
 }
 

@@ -1,0 +1,337 @@
+#include "analysis/UnusedUnits.h"
+#include "core/Strings.h"
+#include "pascal/NameUses.h"
+#include "pascal/UnitSymbols.h"
+#include "scanner/Scanner.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <sys/wait.h>
+
+namespace {
+
+TDefines FpcDefines()
+{
+    TDefines d;
+    d.Define("FPC");
+    d.Define("FPC_OBJFPC");
+    return d;
+}
+
+TModuleSymbols Read(const std::string& source, const TDefines& defines = FpcDefines())
+{
+    return ReadModuleSymbols(source, "test.pas", defines, {}, "objfpc");
+}
+
+bool Has(const std::unordered_set<std::string>& set, const std::string& name) { return set.count(name) > 0; }
+
+// The needs of `file` for each unit it names, "A=interface B=unused ...", the units given as
+// sources (all read).
+std::string Needs(const std::vector<std::string>& units, const std::string& file)
+{
+    std::vector<TModuleSymbols> modules;
+    modules.reserve(units.size() + 1);
+    for (const std::string& u : units)
+        modules.push_back(Read(u));
+    modules.push_back(Read(file));
+    TSymbolWorld world;
+    for (const TModuleSymbols& m : modules)
+        world.Add(m);
+    const TModuleSymbols& f = modules.back();
+    std::vector<const TModuleSymbols*> used;
+    for (const TUsedUnit& u : f.Uses) {
+        const TModuleSymbols* found = nullptr;
+        for (std::size_t i = 0; i + 1 < modules.size(); ++i)
+            if (UpperCase(modules[i].Name) == UpperCase(u.Name))
+                found = &modules[i];
+        used.push_back(found);
+    }
+    static const char* names[] = {"unknown", "unused", "init", "implementation", "interface"};
+    std::string out;
+    const std::vector<TUnitNeed> needs = UnitNeeds(f, used, world);
+    for (std::size_t i = 0; i < needs.size(); ++i)
+        out += (out.empty() ? "" : " ") + f.Uses[i].Name + "=" + names[static_cast<int>(needs[i])];
+    return out;
+}
+
+} // namespace
+
+// ---- the declaration reader ----
+
+TEST(UnitSymbolsTest, InterfaceNamesMembersAndRoutines)
+{
+    const TModuleSymbols m = Read(
+        "unit Lib;\ninterface\nuses A,\n  B.C;\n"
+        "const K = 1; Typed: Integer = 2;\n"
+        "type\n  TE = (eOne, eTwo = 5);\n"
+        "  TC = class(Base.TB)\n  private\n    FX, FY: Integer;\n  public\n    procedure M(P: Integer); virtual;\n"
+        "    property Items[I: Integer]: TC read Get; default;\n    property Caption;\n  end;\n"
+        "  TR = record\n    Tag: Integer;\n    case Kind: Byte of\n      0: (Lo, Hi: Word);\n"
+        "      1: (case Boolean of True: (Whole: LongInt); False: (Part: Byte));\n  end;\n"
+        "  TH = type helper for AnsiString\n    function Up: AnsiString;\n  end;\n"
+        "var V: TC;\nthreadvar T1: Integer;\nresourcestring RS = 'x';\n"
+        "function F(const A: Integer): TC; overload;\n"
+        "operator + (const L, R: TR) Z: TR;\n"
+        "implementation\nuses D;\nvar Hidden: Integer;\n"
+        "function F(const A: Integer): TC; begin Result := nil; end;\n"
+        "operator + (const L, R: TR) Z: TR; begin end;\nend.\n");
+    EXPECT_EQ(m.Name, "Lib");
+    EXPECT_EQ(m.Kind, TModuleKind::Unit);
+    ASSERT_EQ(m.Uses.size(), 3u);
+    EXPECT_EQ(m.Uses[0].Name, "A");
+    EXPECT_EQ(m.Uses[0].Line, 3u);
+    EXPECT_TRUE(m.Uses[0].InInterface);
+    EXPECT_EQ(m.Uses[1].Name, "B.C");
+    EXPECT_EQ(m.Uses[1].Line, 4u);
+    EXPECT_EQ(m.Uses[2].Name, "D");
+    EXPECT_FALSE(m.Uses[2].InInterface);
+    for (const char* g : {"K", "TYPED", "TE", "EONE", "ETWO", "TC", "TR", "TH", "V", "T1", "RS", "F"})
+        EXPECT_TRUE(Has(m.Globals, g)) << g;
+    for (const char* notGlobal : {"FX", "M", "ITEMS", "LO", "WHOLE", "PART", "UP", "HIDDEN", "P", "A", "Z"})
+        EXPECT_FALSE(Has(m.Globals, notGlobal)) << notGlobal;
+    for (const char* member : {"FX", "FY", "M", "ITEMS", "TAG", "KIND", "LO", "HI", "WHOLE", "PART", "UP", "[DEFAULT]"})
+        EXPECT_TRUE(Has(m.Members, member)) << member;
+    EXPECT_FALSE(Has(m.Members, "CAPTION")); // published again: the ancestor's
+    EXPECT_TRUE(Has(m.Routines, "F"));
+    EXPECT_FALSE(Has(m.Routines, "V"));
+    EXPECT_TRUE(Has(m.HelperMembers, "UP"));
+    EXPECT_NE(m.Operators & opPlus, 0u);
+    EXPECT_TRUE(Has(m.OperatorTypes, "TR"));
+    ASSERT_TRUE(m.Structs.count("TC"));
+    EXPECT_EQ(m.Structs.at("TC").Parent, "TB");
+    EXPECT_EQ(m.Structs.at("TC").MemberTypes.at("ITEMS"), "TC");
+    EXPECT_TRUE(m.Structs.at("TC").Exported);
+    EXPECT_TRUE(Has(m.ExportedTypes.at("V"), "TC"));
+    EXPECT_TRUE(Has(m.ExportedTypes.at("F"), "TC"));
+    EXPECT_FALSE(m.HasInitCode);
+    EXPECT_FALSE(m.Incomplete);
+}
+
+TEST(UnitSymbolsTest, CodeRunAtStartOrEnd)
+{
+    struct TRow {
+        const char* Source;
+        bool Runs;
+    };
+    const TRow rows[] = {
+        {"unit U; interface implementation end.", false},
+        {"unit U; interface implementation initialization end.", false},
+        {"unit U; interface implementation initialization ; end.", false},
+        {"unit U; interface implementation initialization X := 1; end.", true},
+        {"unit U; interface implementation finalization Free; end.", true},
+        {"unit U; interface implementation begin end.", false},
+        {"unit U; interface implementation begin X := 1; end.", true},
+        {"unit U; interface type T = class class constructor Create; end; implementation end.", true},
+        // Variables the compiler finalizes give the unit code of its own.
+        {"unit U; interface var S: string; implementation end.", true},
+        {"unit U; interface var S: string[20]; I: Integer; P: ^Integer; implementation end.", false},
+        {"unit U; interface implementation var A: array of Integer; end.", true},
+        {"unit U; interface implementation var A: array[0..3] of Integer; end.", false},
+        {"unit U; interface type TC = class end; var C: TC; implementation end.", false},
+        {"unit U; interface type TR = record N: Integer; end; var R: TR; implementation end.", false},
+        {"unit U; interface type TR = record N: AnsiString; end; var R: TR; implementation end.", true},
+        {"unit U; interface var X: TUnknownType; implementation end.", true},
+        {"unit U; interface const Names: array[0..1] of string = ('a', 'b'); implementation end.", true},
+    };
+    for (const TRow& row : rows) {
+        const TModuleSymbols m = Read(row.Source);
+        TSymbolWorld world;
+        world.Add(m);
+        EXPECT_EQ(world.RunsCode(m), row.Runs) << row.Source;
+    }
+}
+
+TEST(UnitSymbolsTest, ConditionalCodeCountsAsTheDefinesSelectIt)
+{
+    const std::string source = "program P; uses A; begin {$IFDEF WIN} WinOnly; {$ELSE} Other; {$ENDIF} end.";
+    const TModuleSymbols plain = Read(source);
+    EXPECT_TRUE(Has(plain.Refs[1].Plain, "OTHER"));
+    EXPECT_FALSE(Has(plain.Refs[1].Plain, "WINONLY"));
+    TDefines win = FpcDefines();
+    win.Define("WIN");
+    const TModuleSymbols windows = Read(source, win);
+    EXPECT_TRUE(Has(windows.Refs[1].Plain, "WINONLY"));
+    EXPECT_FALSE(Has(windows.Refs[1].Plain, "OTHER"));
+}
+
+// Text the compiler would reject: the reading ends, bounded, with nothing made up.
+TEST(UnitSymbolsTest, BadInputEndsBounded)
+{
+    std::vector<std::string> sources = {
+        "unit U; interface type T = class procedure",
+        "unit U; interface implementation procedure P; begin begin end.",
+        "program P; begin end end end end.",
+        "unit U; interface const X = (((((",
+    };
+    sources.push_back("program P; begin " + std::string(10000 * 6, ' ') + "end.");
+    std::string deep = "program P; begin ";
+    for (int i = 0; i < 10000; ++i)
+        deep += "begin ";
+    sources.push_back(deep);
+    sources.push_back("program P; begin X := " + std::string(10000, '(') + "1" + std::string(10000, ')') + "; end.");
+    std::string expression = "program P; begin X := 1";
+    while (expression.size() < 1000000)
+        expression += " + Y";
+    sources.push_back(expression + "; end.");
+    std::string big = "unit U; interface type T = class\n";
+    for (int i = 0; i < 100000; ++i)
+        big += "  F" + std::to_string(i) + ": Integer;\n";
+    sources.push_back(big + "end;\nimplementation\nend.\n");
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<TModuleSymbols> read;
+    for (const std::string& s : sources) {
+        read.push_back(Read(s));
+        EXPECT_TRUE(read.back().Uses.empty());
+        EXPECT_TRUE(read.back().Globals.empty() || read.back().Kind == TModuleKind::Unit);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_TRUE(read[5].Incomplete); // the 10,000 open blocks
+    EXPECT_EQ(read.back().Structs.at("T").Members.size(), 100000u);
+    EXPECT_FALSE(Read("unit U; interface implementation end.").Incomplete);
+}
+
+// ---- name resolution ----
+
+TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
+{
+    struct TRow {
+        const char* What;
+        std::vector<std::string> Units;
+        std::string File;
+        std::string Expected;
+    };
+    const std::string a = "unit A; interface function Foo: Integer; const X = 1; implementation "
+                          "function Foo: Integer; begin Result := 1; end; end.";
+    const std::string b = "unit B; interface const X = 2; implementation end.";
+    const std::string classes =
+        "unit Cls; interface type TBase = class procedure Run; procedure Paint; virtual; Size: Integer; end; "
+        "implementation procedure TBase.Run; begin end; procedure TBase.Paint; begin end; end.";
+    const std::string derived =
+        "unit Der; interface uses Cls; type TMid = class(TBase) procedure Own; end; function Make: TMid; "
+        "implementation procedure TMid.Own; begin end; function Make: TMid; begin Result := nil; end; end.";
+    const TRow rows[] = {
+        {"plain name", {a}, "program P; uses A; begin WriteLn(Foo); end.", "A=implementation"},
+        {"nothing named", {a}, "program P; uses A; begin WriteLn(1); end.", "A=unused"},
+        {"local hides", {a}, "program P; uses A; procedure Q; var Foo: Integer; begin Foo := 1; end; begin Q; end.",
+         "A=unused"},
+        {"later unit hides", {a, b}, "program P; uses A, B; begin WriteLn(X); end.", "A=unused B=implementation"},
+        {"qualified", {a, b}, "program P; uses A, B; begin WriteLn(A.X); end.", "A=implementation B=unused"},
+        {"interface or implementation", {a, b},
+         "unit U; interface uses A, B; const Y = A.X; implementation procedure Q; begin WriteLn(B.X); end; end.",
+         "A=interface B=implementation"},
+        {"the interface sees its own clause only", {a, b},
+         "unit U; interface uses A; const Y = X; implementation uses B; end.", "A=interface B=unused"},
+        {"enumeration value", {"unit E; interface type TE = (eOne, eTwo); implementation end."},
+         "program P; uses E; var I: Integer; begin I := Ord(eTwo); end.", "E=implementation"},
+        {"helper", {"unit H; interface type TH = type helper for AnsiString function Up: AnsiString; end; "
+                    "implementation function TH.Up: AnsiString; begin Result := Self; end; end."},
+         "program P; uses H; var S: AnsiString; begin S := S.Up; end.", "H=implementation"},
+        {"operator", {"unit T; interface type TV = record X: Integer; end; implementation end.",
+                      "unit O; interface uses T; operator + (const L, R: TV) Z: TV; implementation "
+                      "operator + (const L, R: TV) Z: TV; begin end; end."},
+         "program P; uses T, O; var V: TV; begin V := V + V; end.", "T=implementation O=implementation"},
+        {"operator not applied", {"unit T; interface type TV = record X: Integer; end; implementation end.",
+                                  "unit O; interface uses T; operator + (const L, R: TV) Z: TV; implementation "
+                                  "operator + (const L, R: TV) Z: TV; begin end; end."},
+         "program P; uses T, O; var V: TV; begin V.X := 1; end.", "T=implementation O=unused"},
+        {"generic", {"unit G; interface type generic TBox<T> = class Value: T; end; implementation end."},
+         "program P; uses G; type TIntBox = specialize TBox<Integer>; begin end.", "G=implementation"},
+        {"member through a variable's type", {classes, derived},
+         "program P; uses Der, Cls; var M: TMid; begin M := Make; M.Run; end.", "Der=implementation Cls=implementation"},
+        {"member of the type itself", {classes, derived},
+         "program P; uses Der, Cls; var M: TMid; begin M := Make; M.Own; end.", "Der=implementation Cls=unused"},
+        {"member through Result", {classes, derived},
+         "program P; uses Der, Cls; function Q: TMid; begin Result := Make; Result.Run; end; begin Q; end.",
+         "Der=implementation Cls=implementation"},
+        {"inherited member in a method", {classes, derived},
+         "unit U; interface uses Der, Cls; type TTop = class(TMid) procedure Paint; override; end; implementation "
+         "procedure TTop.Paint; begin inherited Paint; Size := 2; end; end.",
+         "Der=interface Cls=implementation"},
+        {"own member in a method", {classes, derived},
+         "unit U; interface uses Der, Cls; type TTop = class(TMid) N: Integer; procedure Q; end; implementation "
+         "procedure TTop.Q; begin N := 2; Own; end; end.",
+         "Der=interface Cls=unused"},
+        {"with: every unit that may declare the member", {classes, derived},
+         "program P; uses Der, Cls; begin with Make do Size := 1; end.", "Der=implementation Cls=implementation"},
+        {"unknown type: every unit declaring the member", {classes},
+         "program P; uses Cls, Lost; begin GetThing.Run; end.", "Cls=implementation Lost=unknown"},
+    };
+    for (const TRow& row : rows)
+        EXPECT_EQ(Needs(row.Units, row.File), row.Expected) << row.What;
+}
+
+// ---- the pass over a build, against the compiler's own hints ----
+
+namespace {
+
+// The fixture program of tests/data/unused, built in the Pascal syntax.
+TUnusedUnits FixtureFindings()
+{
+    TScanner scanner;
+    scanner.PascalSyntax = true;
+    scanner.HideSystemUnits = false;
+    scanner.BuildProject(std::string(QUILLMONT_TEST_DATA) + "/unused/demo.lpr");
+    return FindUnusedUnits(scanner);
+}
+
+} // namespace
+
+TEST(UnusedUnitsTest, FixtureMatchesFreePascalsHints)
+{
+    // fpc -vh -B demo.lpr (Free Pascal 3.2.2):
+    //   report.pas(5,14) Hint: Unit "MathX" not used in Report
+    //   report.pas(11,6) Hint: Unit "Circles" not used in Report
+    //   demo.lpr(3,23) Hint: Unit "MathX" not used in Demo
+    //   demo.lpr(3,30) Hint: Unit "Counters" not used in Demo
+    //   demo.lpr(3,48) Hint: Unit "Report" not used in Demo
+    // Logger has an initialization section: the compiler says nothing of it.
+    const TUnusedUnits found = FixtureFindings();
+    std::vector<std::string> notUsed, other;
+    for (const TUnusedUse& u : found.Uses) {
+        const std::string file = std::filesystem::path(u.File).filename().string();
+        (u.Kind == TUnusedKind::NotUsed ? notUsed : other)
+            .push_back(file + "(" + std::to_string(u.Line) + ") " + u.Unit);
+        if (u.Kind != TUnusedKind::NotUsed)
+            other.back() += std::string(" ") + UnusedKindText(u.Kind);
+    }
+    EXPECT_EQ(notUsed, (std::vector<std::string>{"demo.lpr(3) MathX", "demo.lpr(3) Counters", "demo.lpr(3) Report",
+                                                 "report.pas(5) MathX", "report.pas(11) Circles"}));
+    EXPECT_EQ(other, (std::vector<std::string>{"demo.lpr(3) Logger used for its initialization only",
+                                               "report.pas(5) Counters could move to implementation",
+                                               "report.pas(11) Logger used for its initialization only"}));
+    EXPECT_EQ(found.FilesRead, 7u);
+}
+
+TEST(UnusedUnitsTest, CommandLineTextJsonAndExitStatus)
+{
+    TTempDir dir;
+    dir.Write("sysunits.dat", "");
+    dir.Write("path.dat", "");
+    auto run = [&](const std::string& args, int& status) {
+        const std::string cmd = "cd '" + dir.Path().string() + "' && '" QUILLMONT_SCAN_EXE "' " + args + " '" +
+                                QUILLMONT_TEST_DATA + "/unused/demo.lpr' >'" + (dir / "out") + "' 2>/dev/null";
+        const int raw = std::system(cmd.c_str());
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return dir.Read("out");
+    };
+    int status = -1;
+    const std::string text = run("--unused", status);
+    EXPECT_EQ(status, 0);
+    const std::string demo = std::string(QUILLMONT_TEST_DATA) + "/unused/demo.lpr";
+    const std::string report = std::string(QUILLMONT_TEST_DATA) + "/unused/report.pas";
+    EXPECT_EQ(text, demo + "(3): unit MathX not used\n" + demo + "(3): unit Counters not used\n" + demo +
+                        "(3): unit Logger used for its initialization only\n" + demo + "(3): unit Report not used\n" +
+                        report + "(5): unit MathX not used\n" + report + "(5): unit Counters could move to implementation\n" +
+                        report + "(11): unit Circles not used\n" + report + "(11): unit Logger used for its initialization only\n");
+    const std::string json = run("--unused --format json", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(json.rfind("{\"unused\": [\n  {\"file\": \"" + demo + "\", \"line\": 3, \"unit\": \"MathX\", \"kind\": \"not used\"},", 0), 0u);
+    EXPECT_NE(json.find("\"kind\": \"could move to implementation\"}"), std::string::npos);
+    EXPECT_EQ(json.substr(json.size() - 3), "]}\n");
+    run("--unused --format dot", status);
+    EXPECT_EQ(status, 2);
+}
