@@ -22,6 +22,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -95,45 +97,70 @@ private:
     bool folder_ = false, hover_ = false;
 };
 
-/// Adds an arrow: its curve, its head and its count.
-void AddArrow(QGraphicsScene& scene, const TScopeGraph& graph, const TScopeArrow& arrow, const TLaidArrow& at)
+/// The arrows of one look (colour, width, dashes) as two paths: their curves and their heads.
+/// A few items in all, however many arrows: a scene of thousands of items is slow to build.
+struct TArrowStroke {
+    QPen Pen;
+    QPainterPath Curves, Heads;
+};
+
+/// Adds the arrows: curves and heads one pair of items a look, counts one item each.
+void AddArrows(QGraphicsScene& scene, const TScopeGraph& graph, const TScopeLayout& layout)
 {
-    QColor colour(0x33, 0x33, 0x33);
-    double width = 1;
-    if (arrow.Mark == TScopeMark::smCycle) {
-        colour = Colour(ScopeColour::Cycle);
-    } else if (arrow.Mark == TScopeMark::smCandidate) {
-        colour = Colour(ScopeColour::Cycle);
-        width = 3;
-    } else if (!ArrowInFocus(graph, arrow)) {
-        colour = Colour(ScopeColour::Faint);
+    std::map<std::tuple<QRgb, int, bool>, TArrowStroke> strokes;
+    for (std::size_t k = 0; k < graph.Arrows.size(); ++k) {
+        const TScopeArrow& arrow = graph.Arrows[k];
+        const TLaidArrow& at = layout.Arrows[k];
+        QColor colour(0x33, 0x33, 0x33);
+        int width = 1;
+        if (arrow.Mark == TScopeMark::smCycle) {
+            colour = Colour(ScopeColour::Cycle);
+        } else if (arrow.Mark == TScopeMark::smCandidate) {
+            colour = Colour(ScopeColour::Cycle);
+            width = 3;
+        } else if (!ArrowInFocus(graph, arrow)) {
+            colour = Colour(ScopeColour::Faint);
+        }
+        TArrowStroke& stroke = strokes[{colour.rgb(), width, !arrow.Interface}];
+        if (stroke.Curves.isEmpty()) {
+            stroke.Pen = QPen(colour, width);
+            stroke.Pen.setCosmetic(width <= 1);
+            if (!arrow.Interface)
+                stroke.Pen.setStyle(Qt::DashLine);
+        }
+        stroke.Curves.moveTo(Point(at.Curve[0]));
+        stroke.Curves.cubicTo(Point(at.Curve[1]), Point(at.Curve[2]), Point(at.Curve[3]));
+        // The head: a triangle from the curve's end to the tip.
+        const QPointF tip = Point(at.Tip), base = Point(at.Curve[3]);
+        const QPointF along = tip - base;
+        const QPointF across(-along.y() * 0.45, along.x() * 0.45);
+        stroke.Heads.addPolygon(QPolygonF({tip, base + across, base - across, tip}));
+
+        if (graph.CountLabels || arrow.Count > 1) {
+            QGraphicsSimpleTextItem* count = scene.addSimpleText(QString::number(arrow.Count));
+            QFont font = count->font();
+            font.setPixelSize(9);
+            count->setFont(font);
+            count->setBrush(colour.darker(120));
+            const QRectF r = count->boundingRect();
+            count->setPos(Point(at.LabelAt) - QPointF(r.width() / 2, r.height() / 2));
+            count->setZValue(0.5);
+        }
     }
-    QPen pen(colour, width);
-    pen.setCosmetic(width <= 1);
-    if (!arrow.Interface)
-        pen.setStyle(Qt::DashLine);
-    QPainterPath path(Point(at.Curve[0]));
-    path.cubicTo(Point(at.Curve[1]), Point(at.Curve[2]), Point(at.Curve[3]));
-    QGraphicsPathItem* line = scene.addPath(path, pen);
-    line->setZValue(0);
-
-    // The head: a triangle from the curve's end to the tip.
-    const QPointF tip = Point(at.Tip), base = Point(at.Curve[3]);
-    const QPointF along = tip - base;
-    const QPointF across(-along.y() * 0.45, along.x() * 0.45);
-    QPolygonF head({tip, base + across, base - across});
-    QGraphicsPolygonItem* h = scene.addPolygon(head, QPen(colour, 1), QBrush(colour));
-    h->setZValue(0);
-
-    if (graph.CountLabels || arrow.Count > 1) {
-        QGraphicsSimpleTextItem* count = scene.addSimpleText(QString::number(arrow.Count));
-        QFont font = count->font();
-        font.setPixelSize(9);
-        count->setFont(font);
-        count->setBrush(colour.darker(120));
-        const QRectF r = count->boundingRect();
-        count->setPos(Point(at.LabelAt) - QPointF(r.width() / 2, r.height() / 2));
-        count->setZValue(0.5);
+    // Faint arrows first, under the others.
+    std::vector<const TArrowStroke*> order;
+    for (const auto& [look, stroke] : strokes)
+        order.push_back(&stroke);
+    std::stable_sort(order.begin(), order.end(), [](const TArrowStroke* a, const TArrowStroke* b) {
+        return (a->Pen.color() == Colour(ScopeColour::Faint)) > (b->Pen.color() == Colour(ScopeColour::Faint));
+    });
+    double z = 0;
+    for (const TArrowStroke* stroke : order) {
+        scene.addPath(stroke->Curves, stroke->Pen)->setZValue(z);
+        QPen outline(stroke->Pen.color(), 1);
+        outline.setCosmetic(true);
+        scene.addPath(stroke->Heads, outline, QBrush(stroke->Pen.color()))->setZValue(z);
+        z += 0.01;
     }
 }
 
@@ -407,8 +434,7 @@ void TGraphPane::Draw(std::uint64_t serial, TScopeGraph scope, std::vector<QStri
         if (shown_.Nodes[n].Mark == TScopeMark::smFocus)
             focus = static_cast<long>(n);
     }
-    for (std::size_t k = 0; k < shown_.Arrows.size(); ++k)
-        AddArrow(*scene_, shown_, shown_.Arrows[k], layout_.Arrows[k]);
+    AddArrows(*scene_, shown_, layout_);
 
     QString note = Text(shown_.Title) + QString(": %1 node(s), %2 arrow(s)")
                                             .arg(shown_.Nodes.size())
