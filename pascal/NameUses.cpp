@@ -36,6 +36,17 @@ std::vector<std::string> Split(std::string_view text, char separator)
     }
 }
 
+// The system unit's types, which any file may have values of.
+bool IsSystemType(const std::string& name)
+{
+    static const std::unordered_set<std::string> builtin = {
+        "ANSICHAR", "ANSISTRING", "BOOLEAN", "BYTE", "CARDINAL", "CHAR", "CURRENCY", "DOUBLE", "DWORD", "EXTENDED",
+        "INT64", "INTEGER", "LONGINT", "LONGWORD", "NATIVEINT", "NATIVEUINT", "POINTER", "PCHAR", "PTRINT", "PTRUINT",
+        "QWORD", "RAWBYTESTRING", "REAL", "SHORTINT", "SHORTSTRING", "SINGLE", "SIZEINT", "SIZEUINT", "SMALLINT",
+        "STRING", "UNICODESTRING", "UTF8STRING", "WIDECHAR", "WIDESTRING", "WORD", "VARIANT", "TDATETIME"};
+    return builtin.count(name) > 0;
+}
+
 // Looks names up for one file: which of its used units each name may belong to.
 class TResolver {
 public:
@@ -249,15 +260,7 @@ private:
                name == "TINTERFACEDOBJECT";
     }
 
-    static bool IsBuiltin(const std::string& name)
-    {
-        static const std::unordered_set<std::string> builtin = {
-            "ANSICHAR", "ANSISTRING", "BOOLEAN", "BYTE", "CARDINAL", "CHAR", "CURRENCY", "DOUBLE", "DWORD", "EXTENDED",
-            "INT64", "INTEGER", "LONGINT", "LONGWORD", "NATIVEINT", "NATIVEUINT", "POINTER", "PCHAR", "PTRINT", "PTRUINT",
-            "QWORD", "RAWBYTESTRING", "REAL", "SHORTINT", "SHORTSTRING", "SINGLE", "SIZEINT", "SIZEUINT", "SMALLINT",
-            "STRING", "UNICODESTRING", "UTF8STRING", "WIDECHAR", "WIDESTRING", "WORD", "VARIANT", "TDATETIME"};
-        return builtin.count(name) > 0;
-    }
+    static bool IsBuiltin(const std::string& name) { return IsSystemType(name); }
 
     bool IsUnitName(const std::string& name) const
     {
@@ -357,22 +360,32 @@ bool TSymbolWorld::RunsCode(const TModuleSymbols& unit) const
     return false;
 }
 
-// True when the file may apply one of the unit's operators: it has something of a type the
-// operators take or give (a variable, a member found, a name of the type), or the unit's
-// operators' types are not known.
+// True when the file may apply one of the unit's operators that it applies the token of: it has
+// something of every type one of them takes (a variable, a member found, a name of the type; the
+// system unit's types always), or the unit's operators are not known.
 bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const TNameRefs& refs,
                   const std::unordered_set<std::string>& typesSeen)
 {
-    if (unit.OperatorTypes.empty())
+    if (unit.OperatorSignatures.empty())
         return true;
-    for (const std::string& type : unit.OperatorTypes) {
-        if (typesSeen.count(type) || refs.Plain.count(type))
+    auto seen = [&](const std::string& type) {
+        if (type.empty() || IsSystemType(type) || typesSeen.count(type) || refs.Plain.count(type))
+            return true;
+        for (const auto& [name, types] : file.NameTypes)
+            if (types.count(type))
+                return true;
+        return false;
+    };
+    for (const std::string& signature : unit.OperatorSignatures) {
+        const std::size_t colon = signature.find(':'), arrow = signature.rfind('>');
+        if ((static_cast<std::uint32_t>(std::stoul(signature.substr(0, colon))) & refs.Operators) == 0)
+            continue;
+        bool all = true;
+        for (const std::string& type : Split(std::string_view(signature).substr(colon + 1, arrow - colon - 1), ','))
+            all = all && seen(type);
+        if (all)
             return true;
     }
-    for (const auto& [name, types] : file.NameTypes)
-        for (const std::string& type : types)
-            if (unit.OperatorTypes.count(type))
-                return true;
     return false;
 }
 

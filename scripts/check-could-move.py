@@ -101,6 +101,9 @@ def main():
         try:
             open(path, "w", encoding="latin-1").write(changed)
             r = subprocess.run(base, cwd=folder, capture_output=True, text=True)
+            if r.returncode != 0 and "Internal error" in r.stdout:
+                # A build on top of units compiled before may trip over them: build it all.
+                r = subprocess.run(base[:1] + ["-B"] + base[1:], cwd=folder, capture_output=True, text=True)
         finally:
             open(path, "w", encoding="latin-1").write(original)
         ok = r.returncode == 0
