@@ -90,7 +90,7 @@ TEST(GraphBench, DISABLED_ScopesOfTheProjectNamedByTheEnvironment)
         pane.SpnDepth->setValue(s.depth);
         pane.CmbScope->setCurrentIndex(s.choice);
         QTRY_VERIFY_WITH_TIMEOUT(!pane.Busy(), 60000);
-        std::vector<qint64> drawn, painted, stalls;
+        std::vector<qint64> drawn, painted, stalls, asked;
         for (int run = 0; run < 5; ++run) {
             // A timer that should fire every millisecond: the longest gap is the longest stall.
             QElapsedTimer clock, tick;
@@ -106,6 +106,7 @@ TEST(GraphBench, DISABLED_ScopesOfTheProjectNamedByTheEnvironment)
             tick.start();
             ticker.start();
             window.ShowGraphScope();
+            asked.push_back(clock.elapsed());
             while (!done)
                 QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
             drawn.push_back(clock.elapsed());
@@ -118,7 +119,8 @@ TEST(GraphBench, DISABLED_ScopesOfTheProjectNamedByTheEnvironment)
             stalls.push_back(stall);
         }
         std::cout << s.name << ": " << pane.Scope().Nodes.size() << " nodes, " << pane.Scope().Arrows.size()
-                  << " arrows, " << pane.Scope().LeftOut << " left out; laid out and drawn " << Median(drawn)
+                  << " arrows, " << pane.Scope().LeftOut << " left out; scope made " << Median(asked)
+                  << " ms, laid out and drawn " << Median(drawn)
                   << " ms, first paint " << Median(painted) << " ms, longest stall " << Median(stalls) << " ms\n";
         if (!pictures.isEmpty()) {
             QTest::qWait(50);
