@@ -159,3 +159,36 @@ TEST_F(GraphWindowTest, TheUnitsTableListsEachUnitOnceAndARowSelectsItsNode)
 }
 
 } // namespace
+
+TEST(GraphPaneTest, ANewerScopeReplacesOneStillBeingLaidOut)
+{
+    TGraphPane pane;
+    int drawn = 0;
+    QObject::connect(&pane, &TGraphPane::Drawn, [&] { ++drawn; });
+    auto scope = [](const std::string& title, int units) {
+        TScopeGraph g;
+        g.Title = title;
+        for (int i = 0; i < units; ++i) {
+            g.Nodes.push_back({"U" + std::to_string(i), TScopeNodeKind::nkInterface, false, TScopeMark::smNone, i, {}});
+            if (i > 0)
+                g.Arrows.push_back({0, static_cast<std::uint32_t>(i), true, 1});
+        }
+        return g;
+    };
+    pane.ShowScope(scope("first", 200), {});
+    pane.ShowScope(scope("second", 150), {});
+    pane.ShowScope(scope("third", 3), {});
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Busy(), 10000);
+    QTest::qWait(20);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(pane.Scope().Title, "third");
+    EXPECT_EQ(pane.Layout().Nodes.size(), 3u);
+    // A message drops a layout still waiting or running.
+    pane.ShowScope(scope("fourth", 200), {});
+    pane.ShowMessage("gone");
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Busy(), 10000);
+    QTest::qWait(20);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_TRUE(pane.Scope().Nodes.empty());
+    EXPECT_EQ(pane.LblNote->text(), "gone");
+}
