@@ -208,8 +208,7 @@ TEST(CliTest, PascalSyntaxTakesDefinesAndNamesTheFilesRead)
     f.dir.Write("lib/opts.pp", CrLf("unit Opts;\n"));
     f.dir.Write("lib2/OPTS.pp", CrLf("unit Opts;\n"));
     const std::string root = (f.dir.Path() / "proj" / "App.lpr").string();
-    // A folder is labelled from the folder the project's own folders share: "proj", "proj/lib".
-    const std::string lib = std::filesystem::canonical(f.dir.Path()).filename().string() + "/lib";
+    const std::string lib = std::filesystem::canonical(f.dir.Path() / "lib").string();
 
     TRun r = Scan(f.dir, here, "--syntax pascal --paths two.dat -d DEMO proj/App.lpr");
     EXPECT_EQ(r.status, 0);
@@ -353,7 +352,8 @@ TEST(CliTest, GraphScopesAreWrittenAsDot)
     f.dir.Write("proj/Cyc.dpr", CrLf("program Cyc;\nuses A;\n"));
     f.dir.Write("proj/A.pas", CrLf("unit A;\ninterface\nuses B;\nimplementation\nend.\n"));
     f.dir.Write("proj/B.pas", CrLf("unit B;\ninterface\nuses A;\nimplementation\nend.\n"));
-    // A folder is labelled from the folder the project's own folders share: "proj", "proj/lib".
+    // A folder is labelled from the parent of the folder the project's own folders share:
+    // "<test folder>/proj", "<test folder>/lib".
     const std::string lib = std::filesystem::canonical(f.dir.Path()).filename().string() + "/lib";
     struct Case {
         const char* args;
@@ -419,8 +419,7 @@ TEST(CliTest, CsvIsTheTableOfUnits)
     std::string here = f.dir.Path().string();
     TRun r = Scan(f.dir, here, "--format csv -o units.csv proj/Demo.dpr");
     EXPECT_EQ(r.status, 0);
-    // A folder is labelled from the folder the project's own folders share: "proj", "proj/lib".
-    const std::string lib = std::filesystem::canonical(f.dir.Path()).filename().string() + "/lib";
+    const std::string lib = std::filesystem::canonical(f.dir.Path() / "lib").string();
     const std::string csv = f.dir.Read("units.csv");
     EXPECT_EQ(csv.rfind("name,file,folder,kind,interface uses,implementation uses,used by,in a cycle\r\n", 0), 0u);
     EXPECT_NE(csv.find("\r\nUtil.pas," + lib + "/UTIL.PAS," + lib + ",interface,0,0,1,no\r\n"), std::string::npos) << csv;
