@@ -448,8 +448,9 @@ void TFrmMain::BindControls()
     connect(TreeModel, &QAbstractItemModel::modelAboutToBeReset, this, &TFrmMain::ForgetUnitGraph);
     connect(TreeModel, &QAbstractItemModel::modelReset, this, &TFrmMain::RefreshUnitViews);
     connect(TreeModel, &QAbstractItemModel::rowsInserted, this, [this] {
-        // A file read into the tree by hand: the views follow once the event loop is idle.
-        if (!unitGraph_)
+        // A file read into the tree by hand adds nodes (opening a node only shows rows): the
+        // views follow once the event loop is idle.
+        if (!unitGraph_ || Scanner.Tree.Count() == unitGraphNodes_)
             return;
         ForgetUnitGraph();
         QMetaObject::invokeMethod(this, &TFrmMain::RefreshUnitViews, Qt::QueuedConnection);
@@ -946,6 +947,7 @@ const TUnitGraph& TFrmMain::UnitGraph()
 {
     if (!unitGraph_) {
         unitGraph_ = std::make_unique<TUnitGraph>(TUnitGraph::FromScanner(Scanner));
+        unitGraphNodes_ = Scanner.Tree.Count();
         unitRows_ = UnitsTable(*unitGraph_, &Scanner);
     }
     return *unitGraph_;

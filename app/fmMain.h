@@ -221,6 +221,8 @@ private:
 
     IDialogs& dialogs_;
     std::unique_ptr<TUnitGraph> unitGraph_;
+    /// The tree's node count when the graph was made: rows shown by opening a node leave it.
+    std::size_t unitGraphNodes_ = 0;
     std::vector<TUnitRow> unitRows_;
     /// True while a unit chosen in the graph or the table selects its node in the tree: the
     /// graph does not follow that selection.

@@ -7,6 +7,7 @@
 #include "core/TextLines.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDockWidget>
 #include <QLabel>
 #include <QSpinBox>
@@ -156,6 +157,25 @@ TEST_F(GraphWindowTest, TheUnitsTableListsEachUnitOnceAndARowSelectsItsNode)
     const QRect cell = w.UnitsPane->Table->visualRect(rows->index(util, 0));
     QTest::mouseClick(w.UnitsPane->Table->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(SelectedText(), "Util.pas");
+}
+
+TEST_F(GraphWindowTest, AFileReadByHandReachesTheTableOpeningANodeDoesNotRemakeIt)
+{
+    WriteProject();
+    TFrmMain& w = Start();
+    w.show();
+    w.AutoScan1->trigger(); // off: the project's units stay pending
+    OpenProject();
+    w.ViewUnits1->trigger();
+    const QAbstractItemModel* rows = w.UnitsPane->Table->model();
+    const int before = rows->rowCount();
+    // Sorted by name, the order survives opening nodes: the rows are not made again.
+    w.UnitsPane->Table->sortByColumn(TUnitsPane::cName, Qt::DescendingOrder);
+    Select({0});
+    EXPECT_EQ(w.UnitsPane->Table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    Select({0, 0}); // Main.pas*, pending
+    w.TVProjectlistDblClick();
+    QTRY_COMPARE(rows->rowCount(), before + 1); // Helper.pas, named by Main.pas only
 }
 
 } // namespace
