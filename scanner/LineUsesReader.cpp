@@ -7,7 +7,137 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+/// The words the line rules look for outside a clause's lines.
+enum class TWord { Uses, Implementation, Form, None };
+
+/// The places where the line rules' three words stand in a text, in the order they stand: one
+/// pass over the text for all three. Places are checked sixteen at a time for each word's first
+/// letter and, as far ahead as the word is long, its last (both in either case: a byte is the
+/// letter in either case when it is the lower-case letter once the bit 0x20 is set); the few
+/// places where a pair stands are then compared whole.
+class TWordPlaces {
+public:
+    explicit TWordPlaces(std::string_view text) : text_(text) {}
+
+    /// The next place of a word, at or after the place given last; TWord::None at the end.
+    TWord Next(std::size_t& at)
+    {
+        if (held_) {
+            held_ = false;
+            at = heldAt_;
+            return heldWord_;
+        }
+        for (;;) {
+            while (hits_ != 0) {
+                const std::size_t i = hitsAt_ + static_cast<std::size_t>(__builtin_ctz(hits_));
+                hits_ &= hits_ - 1;
+                if (const TWord word = WordAt(i); word != TWord::None) {
+                    at = heldAt_ = i;
+                    return heldWord_ = word;
+                }
+            }
+            if (!NextBlock())
+                return TWord::None;
+        }
+    }
+    /// Gives the place returned last once more by the next call of Next.
+    void Unread() { held_ = true; }
+
+private:
+    static constexpr std::string_view uses_ = "USES", implementation_ = "IMPLEMENTATION", form_ = "CLASS(TFORM)";
+    /// How far past a place a turn reads: the farthest last letter's place, and its sixteen bytes.
+    static constexpr std::size_t reach_ = implementation_.size() - 1 + 16;
+
+    /// The word that stands at `i`, if any.
+    TWord WordAt(std::size_t i) const
+    {
+        switch (text_[i] | 0x20) {
+        case 'u':
+            return Holds(i, uses_) ? TWord::Uses : TWord::None;
+        case 'i':
+            return Holds(i, implementation_) ? TWord::Implementation : TWord::None;
+        case 'c':
+            return Holds(i, form_) ? TWord::Form : TWord::None;
+        default:
+            return TWord::None;
+        }
+    }
+    bool Holds(std::size_t i, std::string_view upper) const
+    {
+        if (text_.size() - i < upper.size())
+            return false;
+        for (std::size_t k = 0; k < upper.size(); ++k) {
+            const char c = text_[i + k];
+            if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[k])
+                return false;
+        }
+        return true;
+    }
+    /// Finds the next turn holding places where a word may stand; false past the text's end.
+    bool NextBlock()
+    {
+        const std::size_t size = text_.size();
+#if defined(__SSE2__)
+        if (size >= reach_) {
+            const char* const p = text_.data();
+            const std::size_t last = size - reach_;
+            const __m128i caseBit = _mm_set1_epi8(0x20);
+            const __m128i u = _mm_set1_epi8('u'), s = _mm_set1_epi8('s'), i = _mm_set1_epi8('i'),
+                          n = _mm_set1_epi8('n'), c = _mm_set1_epi8('c'), close = _mm_set1_epi8(')');
+            auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+            auto places = [&](std::size_t q) {
+                const __m128i first = _mm_or_si128(load(q), caseBit);
+                const __m128i uses =
+                    _mm_and_si128(_mm_cmpeq_epi8(first, u), _mm_cmpeq_epi8(_mm_or_si128(load(q + 3), caseBit), s));
+                const __m128i implementation =
+                    _mm_and_si128(_mm_cmpeq_epi8(first, i), _mm_cmpeq_epi8(_mm_or_si128(load(q + 13), caseBit), n));
+                const __m128i form = _mm_and_si128(_mm_cmpeq_epi8(first, c), _mm_cmpeq_epi8(load(q + 11), close));
+                return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(uses, _mm_or_si128(implementation, form))));
+            };
+            // Thirty-two places a turn while they lie within reach, then sixteen.
+            std::size_t q = block_;
+            for (; q + 16 <= last; q += 32)
+                if (const unsigned hits = places(q) | places(q + 16) << 16; hits != 0) {
+                    hits_ = hits;
+                    hitsAt_ = q;
+                    block_ = q + 32;
+                    return true;
+                }
+            for (; q <= last; q += 16)
+                if (const unsigned hits = places(q); hits != 0) {
+                    hits_ = hits;
+                    hitsAt_ = q;
+                    block_ = q + 16;
+                    return true;
+                }
+            block_ = q;
+        }
+#endif
+        // The last places, one a turn.
+        if (block_ >= size)
+            return false;
+        hits_ = 1;
+        hitsAt_ = block_++;
+        return true;
+    }
+
+    std::string_view text_;
+    /// The first place of the next turn.
+    std::size_t block_ = 0;
+    /// Places of the last turn still to compare, bit k for the place hitsAt_ + k.
+    unsigned hits_ = 0;
+    std::size_t hitsAt_ = 0;
+    /// The place returned last, and whether Next gives it again.
+    bool held_ = false;
+    std::size_t heldAt_ = 0;
+    TWord heldWord_ = TWord::None;
+};
 
 bool IsNameText(std::string_view text)
 {
@@ -85,44 +215,52 @@ long TLineUsesReader::UsesKeywordPos(std::string_view line)
 
 void TLineUsesReader::ReadUses(const TUsesSource& source, IUsesEvents& events)
 {
-    // The file's bytes are searched, not its lines one by one: for the next line that starts a
-    // clause, and for the first place each of the two words stands. A clause's lines after its
-    // first are read for names only; the words are looked for on every other line.
+    // The file's bytes are searched, not its lines one by one, in one pass for the lines that
+    // start a clause and the two words. A clause's lines after its first are read for names
+    // only; the words count on every other line. The implementation counts where it stands,
+    // the form after the names of the clause it comes before or on the first line of (or at the
+    // end): both only once.
     const std::string_view text = source.Text.substr(0, source.Text.find('\0'));
-    constexpr std::size_t npos = std::string_view::npos;
-    std::size_t implementation = FindUpperCase(text, "IMPLEMENTATION");
-    std::size_t form = FindUpperCase(text, "CLASS(TFORM)");
+    TWordPlaces places(text);
     std::size_t next = 0; // the start of the first line not read yet
-    for (;;) {
-        // The next line that starts a clause.
-        std::size_t clause = FindUpperCase(text, "USES", next);
-        while (clause != npos && !((clause == 0 || text[clause - 1] == '\n' || text[clause - 1] == '\r') &&
-                                   UsesKeywordPos(text.substr(clause, FindLineEnd(text, clause) - clause)) > 0))
-            clause = FindUpperCase(text, "USES", clause + 1);
-        const std::size_t firstLineEnd = clause == npos ? text.size() : FindLineEnd(text, clause);
-        // The words on the lines before it and on its first line: the implementation counts
-        // before the clause's names, the form after them.
-        if (implementation < firstLineEnd) {
-            events.Implementation();
-            implementation = npos;
+    bool implementation = false, formSeen = false, form = false;
+    std::size_t at;
+    for (TWord word; (word = places.Next(at)) != TWord::None;) {
+        if (at < next)
+            continue;
+        if (word == TWord::Implementation) {
+            if (!implementation)
+                events.Implementation();
+            implementation = true;
+            continue;
         }
-        const bool formHere = form < firstLineEnd;
-        if (clause == npos) {
-            if (formHere)
-                events.Form();
-            break;
+        if (word == TWord::Form) {
+            formSeen = true;
+            continue;
         }
+        if (!(at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r'))
+            continue;
+        const std::size_t clause = at, firstLineEnd = FindLineEnd(text, clause);
+        if (UsesKeywordPos(text.substr(clause, firstLineEnd - clause)) < 0)
+            continue;
+        // The words on the clause's first line: the implementation counts before its names.
+        while ((word = places.Next(at)) != TWord::None && at < firstLineEnd) {
+            if (word == TWord::Implementation && !implementation) {
+                events.Implementation();
+                implementation = true;
+            }
+            formSeen |= word == TWord::Form;
+        }
+        if (word != TWord::None)
+            places.Unread();
         next = ReadUsesClause(text, clause, events);
-        if (formHere) {
+        if (formSeen && !form) {
             events.Form();
-            form = npos;
+            form = true;
         }
-        // The words on the clause's other lines do not count.
-        if (implementation != npos && implementation < next)
-            implementation = FindUpperCase(text, "IMPLEMENTATION", next);
-        if (form != npos && form < next)
-            form = FindUpperCase(text, "CLASS(TFORM)", next);
     }
+    if (formSeen && !form)
+        events.Form();
 }
 
 std::size_t TLineUsesReader::ReadUsesClause(std::string_view text, std::size_t start, IUsesEvents& events)
