@@ -66,6 +66,13 @@ public:
         }
         return lines_;
     }
+    /// Tells the number of lines of the bytes loaded, counted as they were read (as CountLines
+    /// counts them), so that Count need not count them again.
+    void KnowCount(long count)
+    {
+        if (!viewsMade_)
+            count_ = count;
+    }
     long Count() const
     {
         if (viewsMade_)

@@ -20,7 +20,7 @@ enum class TWord { Uses, Implementation, Form, None };
 /// pass over the text for all three. Places are checked sixteen at a time for each word's first
 /// letter and, as far ahead as the word is long, its last (both in either case: a byte is the
 /// letter in either case when it is the lower-case letter once the bit 0x20 is set); the few
-/// places where a pair stands are then compared whole.
+/// places where a pair stands are then compared whole. The same pass counts the text's lines.
 class TWordPlaces {
 public:
     explicit TWordPlaces(std::string_view text) : text_(text) {}
@@ -48,6 +48,12 @@ public:
     }
     /// Gives the place returned last once more by the next call of Next.
     void Unread() { held_ = true; }
+    /// The number of lines of the text (as CountLines counts them), once Next found no more words.
+    std::size_t Lines() const
+    {
+        const bool openLast = !text_.empty() && text_.back() != '\n' && text_.back() != '\r';
+        return lineEnds_ + (openLast ? 1 : 0);
+    }
 
 private:
     static constexpr std::string_view uses_ = "USES", implementation_ = "IMPLEMENTATION", form_ = "CLASS(TFORM)";
@@ -88,6 +94,7 @@ private:
             const char* const p = text_.data();
             const std::size_t last = size - reach_;
             const __m128i caseBit = _mm_set1_epi8(0x20);
+            const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
             const __m128i u = _mm_set1_epi8('u'), s = _mm_set1_epi8('s'), i = _mm_set1_epi8('i'),
                           n = _mm_set1_epi8('n'), c = _mm_set1_epi8('c'), close = _mm_set1_epi8(')');
             auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
@@ -100,28 +107,56 @@ private:
                 const __m128i form = _mm_and_si128(_mm_cmpeq_epi8(first, c), _mm_cmpeq_epi8(load(q + 11), close));
                 return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(uses, _mm_or_si128(implementation, form))));
             };
+            // Every LF ends a line, and every CR that no LF follows: each line end adds one to
+            // its byte's count, and the counts are summed before any can pass 255.
+            __m128i counts = _mm_setzero_si128();
+            int rounds = 0;
+            auto countLines = [&](std::size_t q) {
+                const __m128i v = load(q);
+                const __m128i ends = _mm_or_si128(
+                    _mm_cmpeq_epi8(v, lf), _mm_andnot_si128(_mm_cmpeq_epi8(load(q + 1), lf), _mm_cmpeq_epi8(v, cr)));
+                counts = _mm_sub_epi8(counts, ends);
+            };
+            auto sum = [&] {
+                const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+                lineEnds_ += static_cast<std::size_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+                counts = _mm_setzero_si128();
+                rounds = 0;
+            };
             // Thirty-two places a turn while they lie within reach, then sixteen.
             std::size_t q = block_;
-            for (; q + 16 <= last; q += 32)
+            for (; q + 16 <= last; q += 32) {
+                countLines(q);
+                countLines(q + 16);
+                if (++rounds == 127)
+                    sum();
                 if (const unsigned hits = places(q) | places(q + 16) << 16; hits != 0) {
+                    sum();
                     hits_ = hits;
                     hitsAt_ = q;
                     block_ = q + 32;
                     return true;
                 }
-            for (; q <= last; q += 16)
+            }
+            for (; q <= last; q += 16) {
+                countLines(q);
                 if (const unsigned hits = places(q); hits != 0) {
+                    sum();
                     hits_ = hits;
                     hitsAt_ = q;
                     block_ = q + 16;
                     return true;
                 }
+            }
+            sum();
             block_ = q;
         }
 #endif
         // The last places, one a turn.
         if (block_ >= size)
             return false;
+        const char c = text_[block_];
+        lineEnds_ += c == '\n' || (c == '\r' && !(block_ + 1 < size && text_[block_ + 1] == '\n'));
         hits_ = 1;
         hitsAt_ = block_++;
         return true;
@@ -137,6 +172,8 @@ private:
     bool held_ = false;
     std::size_t heldAt_ = 0;
     TWord heldWord_ = TWord::None;
+    /// The line ends of the places passed.
+    std::size_t lineEnds_ = 0;
 };
 
 bool IsNameText(std::string_view text)
@@ -261,6 +298,7 @@ void TLineUsesReader::ReadUses(const TUsesSource& source, IUsesEvents& events)
     }
     if (formSeen && !form)
         events.Form();
+    lines_ = places.Lines();
 }
 
 std::size_t TLineUsesReader::ReadUsesClause(std::string_view text, std::size_t start, IUsesEvents& events)

@@ -12,6 +12,9 @@
 class TLineUsesReader final : public IUsesReader {
 public:
     void ReadUses(const TUsesSource& source, IUsesEvents& events) override;
+    /// The number of lines of the text read last (as CountLines counts them): they are counted
+    /// as its bytes are searched.
+    std::size_t LinesRead() const { return lines_; }
 
     /// 1 when `line` starts a uses clause ("uses " in column 1, or the four letters alone,
     /// any letter case), otherwise -1.
@@ -28,6 +31,7 @@ public:
 private:
     /// Where a name without its comments is put together.
     std::string nameBuffer_;
+    std::size_t lines_ = 0;
 };
 
 /// `name` without its Pascal comments ({...}, (*...*), // to the end), trimmed; a comment left

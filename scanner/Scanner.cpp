@@ -219,6 +219,9 @@ void TScanner::ScanCurrentFile()
         AddBatchedUnits();
         throw;
     }
+    // The line rules counted the file's lines as they searched its bytes.
+    if (!pascalBuild_ && text.data() == CurrentFile.Text().data())
+        CurrentFile.KnowCount(static_cast<long>(lineRules.LinesRead()));
     AddBatchedUnits();
     // The whole file was read: the selection rests on its last line.
     CurrentFile.Selected = CurrentFile.Count() - 1;

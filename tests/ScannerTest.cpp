@@ -41,6 +41,17 @@ struct Fixture : TScanFixture {
         scanner.ScanCurrentFile();
         return TreeText(scanner.Tree);
     }
+    /// As ScanBytes, with the bytes loaded as a unit's file is: its lines are not split, and
+    /// the line rules count them as they search the bytes.
+    std::string ScanFileBytes(std::string bytes)
+    {
+        scanner.Tree.Clear();
+        scanner.ProjectFileName = "F";
+        scanner.AddProjectRoot();
+        scanner.CurrentFile.SwapInText(bytes);
+        scanner.ScanCurrentFile();
+        return TreeText(scanner.Tree);
+    }
 };
 
 /// `text` with each LF replaced by `lineEnd`.
@@ -194,6 +205,41 @@ TEST(ScannerTest, AFileReadAsBytesGivesWhatReadingItLineByLineGives)
         lineByLine(reference.scanner, bytes);
         ASSERT_EQ(tree, TreeText(reference.scanner.Tree));
         ASSERT_EQ(read.scanner.CurrentFile.Selected, static_cast<long>(SplitLines(bytes).size()) - 1);
+        Fixture file;
+        ASSERT_EQ(file.ScanFileBytes(bytes), tree);
+        ASSERT_EQ(file.scanner.CurrentFile.Selected, static_cast<long>(SplitLines(bytes).size()) - 1);
+    }
+}
+
+TEST(ScannerTest, LongFilesHaveTheirLinesCountedWhateverTheirLineEnds)
+{
+    // Thousands of line ends with no word between them, around a clause or none, and a last
+    // line open or ended: the count kept while the bytes are searched is the lines' count.
+    auto repeated = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* tree;
+    } cases[] = {
+        {"CR LF", repeated("x;\r\n", 5000), "F [1]\n"},
+        {"CR alone", "uses A;\r" + repeated("x\r", 5000) + "uses B;", "F [1]\n\tA.pas* [4]\n\tB.pas* [4]\n"},
+        {"LF", repeated("\n", 4500) + "uses A;\n" + repeated("y\n", 4500), "F [1]\n\tA.pas* [4]\n"},
+        {"LF CR", repeated("\n\r", 3000) + "class(TForm)", "F [3]\n"},
+        {"CR LF across a long line", repeated("z", 9000) + "\r\n" + repeated("\r", 300) + "\r\nuses A;\r\n",
+         "F [1]\n\tA.pas* [4]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        EXPECT_EQ(f.ScanFileBytes(c.bytes), c.tree);
+        const long lines = static_cast<long>(SplitLines(c.bytes).size());
+        EXPECT_EQ(f.scanner.CurrentFile.Count(), lines);
+        EXPECT_EQ(f.scanner.CurrentFile.Selected, lines - 1);
     }
 }
 
