@@ -2,7 +2,9 @@
 
 #include "core/Errors.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -313,23 +315,29 @@ void TFileWriter::FlushGathered()
 {
     // One system call for many pieces; a short write resumes inside the piece it stopped in.
     std::size_t first = 0;
-    std::vector<iovec> io;
     while (first < gathered_.size()) {
-        io.clear();
-        for (std::size_t i = first; i < gathered_.size() && io.size() < IOV_MAX; ++i)
-            io.push_back({const_cast<char*>(gathered_[i].data()), gathered_[i].size()});
-        ssize_t n = ::writev(fd_, io.data(), static_cast<int>(io.size()));
+        const std::size_t count = std::min<std::size_t>(gathered_.size() - first, IOV_MAX);
+        ssize_t n = ::writev(fd_, gathered_.data() + first, static_cast<int>(count));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             throw StreamWriteError();
         auto left = static_cast<std::size_t>(n);
-        while (first < gathered_.size() && left >= gathered_[first].size())
-            left -= gathered_[first++].size();
-        if (left > 0)
-            gathered_[first].remove_prefix(left);
+        if (first == 0 && count == gathered_.size() && left == gatheredBytes_)
+            break; // all of them, as nearly always
+        while (first < gathered_.size() && left >= gathered_[first].iov_len)
+            left -= gathered_[first++].iov_len;
+        if (left > 0) {
+            gathered_[first].iov_base = static_cast<char*>(gathered_[first].iov_base) + left;
+            gathered_[first].iov_len -= left;
+            if (first == 0)
+                gatheredBytes_ = 0; // the whole-write check above holds no more
+        }
     }
     gathered_.clear();
+    gatheredBytes_ = 0;
+    chunkUsed_ = 0;
+    chunkLast_ = false;
 }
 
 void TFileWriter::Flush()
@@ -340,13 +348,56 @@ void TFileWriter::Flush()
     buffer_.clear();
 }
 
+namespace {
+
+/// A piece up to this long is copied: a piece of its own in the system call costs more.
+constexpr std::size_t shortPiece = 64;
+/// The room for the short pieces between two system calls.
+constexpr std::size_t chunkSize = 64 * 1024;
+
+/// Copies `n` bytes, at most shortPiece: in pieces of a fixed length, the last one
+/// overlapping those before (no call of the library's copy, which costs more than the copy).
+inline void CopyShort(char* to, const char* from, std::size_t n)
+{
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            std::memcpy(to + i, from + i, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+
+} // namespace
+
 void TFileWriter::WriteStable(std::string_view bytes)
 {
     if (bytes.empty())
         return;
     if (!buffer_.empty())
         Flush();
-    gathered_.push_back(bytes);
+    if (bytes.size() > shortPiece) {
+        gathered_.push_back({const_cast<char*>(bytes.data()), bytes.size()});
+        chunkLast_ = false;
+    } else {
+        if (!chunk_)
+            chunk_ = std::make_unique<char[]>(chunkSize);
+        if (chunkUsed_ + bytes.size() > chunkSize)
+            FlushGathered();
+        char* const at = chunk_.get() + chunkUsed_;
+        CopyShort(at, bytes.data(), bytes.size());
+        chunkUsed_ += bytes.size();
+        if (chunkLast_)
+            gathered_.back().iov_len += bytes.size();
+        else
+            gathered_.push_back({at, bytes.size()});
+        chunkLast_ = true;
+    }
+    gatheredBytes_ += bytes.size();
     if (gathered_.size() >= IOV_MAX)
         FlushGathered();
 }

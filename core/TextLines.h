@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/uio.h>
 
 /// Lines of a text file, byte for byte, without their line ends.
 using TLines = std::vector<std::string>;
@@ -68,7 +71,8 @@ public:
     /// Appends bytes (buffered). Throws "Stream write error".
     void Write(std::string_view bytes);
     /// Appends bytes without copying them: they must stay in place until the next Write,
-    /// Commit or the writer's end. Throws "Stream write error".
+    /// Commit or the writer's end. Short pieces are copied all the same, several to one piece
+    /// of the system call. Throws "Stream write error".
     void WriteStable(std::string_view bytes);
     /// Flushes every byte to the disk and puts the file in place. Throws "Stream write error".
     void Commit();
@@ -80,7 +84,14 @@ private:
     void Flush();
     void FlushGathered();
     std::string name_, target_, temp_;
-    std::vector<std::string_view> gathered_;
+    /// The pieces for the next system call, and their bytes in all.
+    std::vector<iovec> gathered_;
+    std::size_t gatheredBytes_ = 0;
+    /// The short pieces given to WriteStable since the last system call, one after the other.
+    std::unique_ptr<char[]> chunk_;
+    std::size_t chunkUsed_ = 0;
+    /// Whether the last piece in gathered_ ends where the chunk's bytes end, and may grow with them.
+    bool chunkLast_ = false;
     int fd_ = -1;
     bool inPlace_ = false;
     unsigned mode_ = 0;

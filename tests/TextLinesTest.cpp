@@ -136,6 +136,37 @@ TEST(TextLinesTest, WriteReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+TEST(TextLinesTest, PiecesWrittenInPlaceOrCopiedComeOutInTheirOrder)
+{
+    // Short pieces are copied, long ones written from where they stand, buffered writes come
+    // between them: many more pieces than one system call takes, and more short bytes than the
+    // writer keeps between two calls.
+    TTempDir dir;
+    std::mt19937 random(7);
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 9000; ++i) {
+        const std::size_t size = random() % 8 == 0 ? 60 + random() % 400 : random() % 70;
+        std::string piece(size, ' ');
+        for (char& c : piece)
+            c = static_cast<char>('a' + random() % 26);
+        pieces.push_back(std::move(piece));
+    }
+    std::string expected;
+    {
+        TFileWriter writer(dir / "out.lst");
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (i % 1000 == 999)
+                writer.Write(pieces[i]);
+            else
+                writer.WriteStable(pieces[i]);
+            expected += pieces[i];
+        }
+        writer.Commit();
+    }
+    ASSERT_GT(expected.size(), 3u * 64 * 1024);
+    EXPECT_EQ(dir.Read("out.lst"), expected);
+}
+
 TEST(TextLinesTest, WriteRefusesReadOnlyFilesAndMissingFoldersWithoutWriting)
 {
     TTempDir dir;
