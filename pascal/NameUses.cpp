@@ -125,10 +125,12 @@ public:
                     any = true;
                     continue;
                 }
-                // A type no file read declares. An ancestor of that kind is a library's: the
-                // members it has are none of the files read.
-                if (item.Start)
+                // A type no file read declares: a library's, whose members are none of the
+                // files read (an ancestor's as the type's own).
+                if (item.Start && (item.Name.empty() || !IsNameStart(item.Name[0])))
                     known = false;
+                else
+                    any = true;
                 continue;
             }
             any = true;
@@ -188,12 +190,44 @@ public:
     void Chain(const std::string& entry)
     {
         const std::size_t tab = entry.find('\t');
-        const std::string self = entry.substr(0, tab);
-        std::vector<std::string> parts = Split(std::string_view(entry).substr(tab + 1), '.');
-        // NAME(): a call's result (the routine's result type) or a typecast (the type).
-        for (std::string& part : parts)
-            if (part.size() > 2 && part.compare(part.size() - 2, 2, "()") == 0)
+        std::unordered_set<std::string> types;
+        ChainTypes(entry.substr(0, tab), entry.substr(tab + 1), types);
+    }
+
+    // Looks the members of `chain` up, charging the units declaring them; `types` gets the
+    // types of the last, and the result says whether they are known.
+    bool ChainTypes(const std::string& self, const std::string& chain, std::unordered_set<std::string>& types)
+    {
+        const std::string key = self + '\t' + chain;
+        if (auto it = chainTypes_.find(key); it != chainTypes_.end()) {
+            types = it->second.second;
+            return it->second.first;
+        }
+        const bool known = ChainTypesOnce(self, chain, types);
+        chainTypes_.emplace(key, std::make_pair(known, types));
+        return known;
+    }
+
+    bool ChainTypesOnce(const std::string& self, const std::string& chain, std::unordered_set<std::string>& types)
+    {
+        std::vector<std::string> parts = Split(chain, '.');
+        // NAME(): a call's result (the routine's result type) or a typecast (the type), as the
+        // name alone stands for; NAME[]: an element of it (after a call: not known).
+        std::vector<int> indexes(parts.size(), 0);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            std::string& part = parts[k];
+            while (part.size() > 2 && part.compare(part.size() - 2, 2, "[]") == 0) {
                 part.resize(part.size() - 2);
+                ++indexes[k];
+            }
+            if (part.size() > 2 && part.compare(part.size() - 2, 2, "()") == 0) {
+                part.resize(part.size() - 2);
+                if (indexes[k] > 0)
+                    indexes[k] = -1; // F()[i]: F's result indexed, or an element called
+            } else if (part.find_first_of("()[]") != std::string::npos) {
+                indexes[k] = -1;
+            }
+        }
         // A unit's name may qualify the rest: the name after it is that unit's.
         std::size_t head = 0;
         std::string prefix;
@@ -202,17 +236,15 @@ public:
             if (IsUnitName(prefix))
                 head = k + 1;
         }
-        std::unordered_set<std::string> types;
         bool known = HeadTypes(head == 0 ? self : std::string(), parts[head], types);
         TypesSeen.insert(types.begin(), types.end());
-        if (!known && head == 0 && !self.empty()) {
-            // The head may be a member of the method's class nonetheless.
-        }
+        known = Index(indexes[head], known, types);
         for (std::size_t i = head + 1; i < parts.size(); ++i) {
             const std::string& m = parts[i];
             Helpers(m);
             if (!known) {
                 Broad(m);
+                known = Index(indexes[i], false, types);
                 continue;
             }
             std::unordered_set<std::string> next;
@@ -224,6 +256,129 @@ public:
                 Broad(m);
             known = all && !next.empty();
             types = std::move(next);
+            known = Index(indexes[i], known, types);
+        }
+        return known;
+    }
+
+    // Indexes values of `types` `count` times (-1: in a way not followed): their element types,
+    // or the types of the default array properties of the structures (charging the unit that
+    // declares one). Returns whether the result is known; where it is not, the index counts for
+    // every unit with a default array property.
+    bool Index(int count, bool known, std::unordered_set<std::string>& types)
+    {
+        if (count == 0)
+            return known;
+        if (count < 0 || !known) {
+            Broad("[DEFAULT]");
+            types.clear();
+            return false;
+        }
+        for (int k = 0; k < count; ++k) {
+            std::unordered_set<std::string> next;
+            bool all = true;
+            for (const std::string& type : types) {
+                std::string t = type;
+                // An alias of an array type leads to it.
+                for (int steps = 0; steps < 16 && t.compare(0, 2, "[]") != 0; ++steps) {
+                    const std::string* target = world_.TargetOf(t);
+                    if (!target)
+                        break;
+                    t = *target;
+                }
+                if (t.compare(0, 2, "[]") == 0) {
+                    next.insert(t.substr(2));
+                    continue;
+                }
+                std::vector<TSymbolWorld::TStruct> structs;
+                world_.StructsNamed(t, &file_, structs);
+                std::unordered_set<std::string> found;
+                if (structs.empty() || !Lookup(t, "[DEFAULT]", found) || found.empty())
+                    all = false;
+                next.insert(found.begin(), found.end());
+            }
+            if (!all) {
+                Broad("[DEFAULT]");
+                types.clear();
+                return false;
+            }
+            TypesSeen.insert(next.begin(), next.end());
+            types = std::move(next);
+        }
+        return !types.empty();
+    }
+
+    // A name alone after `with` statements: a member of the type of what one of them names
+    // (charged where found), or a name of its own (looked up as one, and in the method's class).
+    // Where what a `with` names is not known, every unit with such a member.
+    void WithName(const std::string& entry)
+    {
+        const std::size_t tab = entry.find('\t'), tab2 = entry.rfind('\t');
+        const std::string self = entry.substr(0, tab);
+        const std::string name = entry.substr(tab2 + 1);
+        bool known = true;
+        for (const std::string& target : Split(std::string_view(entry).substr(tab + 1, tab2 - tab - 1), ';')) {
+            if (target.empty())
+                continue;
+            std::unordered_set<std::string> types;
+            if (target == "?" || !ChainTypes(self, target, types)) {
+                known = false;
+                break;
+            }
+            std::unordered_set<std::string> found;
+            for (const std::string& t : types)
+                if (!Lookup(t, name, found))
+                    known = false;
+        }
+        Helpers(name);
+        if (!known) {
+            Broad(name);
+            return;
+        }
+        if (!self.empty()) {
+            std::unordered_set<std::string> types;
+            if (!Lookup(self, name, types))
+                Broad(name);
+        }
+    }
+
+    // A chain after `with` statements: through the member of what a `with` names that its head
+    // is, or as a chain of its own; where what a `with` names is not known, every unit with a
+    // member named as its parts.
+    void WithChain(const std::string& entry)
+    {
+        const std::size_t tab = entry.find('\t'), tab2 = entry.rfind('\t');
+        const std::string self = entry.substr(0, tab);
+        const std::string chain = entry.substr(tab2 + 1);
+        std::string head = chain.substr(0, chain.find('.'));
+        head = head.substr(0, head.find_first_of("(["));
+        std::string through;
+        bool known = true;
+        for (const std::string& target : Split(std::string_view(entry).substr(tab + 1, tab2 - tab - 1), ';')) {
+            if (target.empty())
+                continue;
+            std::unordered_set<std::string> types;
+            if (target == "?" || !ChainTypes(self, target, types)) {
+                known = false;
+                break;
+            }
+            std::unordered_set<std::string> found;
+            for (const std::string& t : types) {
+                if (!Lookup(t, head, found))
+                    known = false;
+            }
+            if (!found.empty())
+                through = target; // the innermost `with` naming it wins
+        }
+        std::unordered_set<std::string> types;
+        if (known && (through.empty() || ChainTypes(self, through + '.' + chain, types)))
+            ChainTypes(self, chain, types);
+        else {
+            for (const std::string& part : Split(chain, '.'))
+                if (part != chain.substr(0, chain.find('.')))
+                    Broad(part.substr(0, part.find_first_of("([")));
+            if (chain.find("[]") != std::string::npos)
+                Broad("[DEFAULT]");
         }
     }
 
@@ -262,6 +417,8 @@ private:
 
     static bool IsBuiltin(const std::string& name) { return IsSystemType(name); }
 
+    static bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80; }
+
     bool IsUnitName(const std::string& name) const
     {
         if (Upper(file_.Name) == name)
@@ -272,6 +429,7 @@ private:
         return false;
     }
 
+    std::unordered_map<std::string, std::pair<bool, std::unordered_set<std::string>>> chainTypes_;
     const TModuleSymbols& file_;
     const std::vector<const TModuleSymbols*>& used_;
     const TSymbolWorld& world_;
@@ -290,6 +448,7 @@ void TSymbolWorld::Add(const TModuleSymbols& module)
         structs_[name].push_back({&module, &info});
     for (const auto& [name, target] : module.TypeTargets)
         targets_.emplace(name, target);
+    classOperators_.insert(module.ClassOperators.begin(), module.ClassOperators.end());
     for (const auto& [name, types] : module.ExportedTypes) {
         auto& t = exported_[name];
         if (t.size() < 256)
@@ -311,6 +470,37 @@ const std::vector<std::string>* TSymbolWorld::ExportedTypesOf(const std::string&
 {
     auto it = exported_.find(name);
     return it == exported_.end() ? nullptr : &it->second;
+}
+
+bool TSymbolWorld::RecordOperatorFirst(const std::string& signature) const
+{
+    const std::string key = signature.substr(0, signature.rfind('>'));
+    if (classOperators_.count(key))
+        return true;
+    // The system unit's points, sizes and rectangles have class operators of their own (when
+    // no file read declares types of those names).
+    static const std::unordered_set<std::string> system = [] {
+        std::unordered_set<std::string> s;
+        const auto add = [&](std::uint32_t bits, const std::string& type) {
+            // (A, B: T) as well as (A: T; B: T)
+            s.insert(std::to_string(bits) + ':' + type + ',' + type + ',');
+            s.insert(std::to_string(bits) + ':' + type + ',');
+        };
+        for (const char* type : {"TPOINT", "TSIZE", "TRECT"}) {
+            add(opEqual, type);
+            add(opLess | opGreater, type);
+            add(opPlus, type);
+        }
+        add(opMinus, "TPOINT");
+        add(opMinus, "TSIZE");
+        add(opStar, "TRECT");
+        return s;
+    }();
+    if (!system.count(key))
+        return false;
+    const std::size_t colon = key.find(':');
+    const std::string type = key.substr(colon + 1, key.find(',') - colon - 1);
+    return structs_.count(type) == 0;
 }
 
 const std::string* TSymbolWorld::TargetOf(const std::string& name) const
@@ -364,7 +554,7 @@ bool TSymbolWorld::RunsCode(const TModuleSymbols& unit) const
 // something of every type one of them takes (a variable, a member found, a name of the type; the
 // system unit's types always), or the unit's operators are not known.
 bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const TNameRefs& refs,
-                  const std::unordered_set<std::string>& typesSeen)
+                  const std::unordered_set<std::string>& typesSeen, const TSymbolWorld& world)
 {
     if (unit.OperatorSignatures.empty())
         return true;
@@ -379,6 +569,9 @@ bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const 
     for (const std::string& signature : unit.OperatorSignatures) {
         const std::size_t colon = signature.find(':'), arrow = signature.rfind('>');
         if ((static_cast<std::uint32_t>(std::stoul(signature.substr(0, colon))) & refs.Operators) == 0)
+            continue;
+        // A global operator that a record it takes declares too is never the one found.
+        if (!unit.ClassOperators.count(signature.substr(0, signature.rfind('>'))) && world.RecordOperatorFirst(signature))
             continue;
         bool all = true;
         for (const std::string& type : Split(std::string_view(signature).substr(colon + 1, arrow - colon - 1), ','))
@@ -429,6 +622,10 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
         resolver.SelfName(name, false);
     for (const std::string& name : refs.InheritedNames)
         resolver.SelfName(name, true);
+    for (const std::string& name : refs.WithNames)
+        resolver.WithName(name);
+    for (const std::string& chain : refs.WithChains)
+        resolver.WithChain(chain);
     std::vector<bool> charged(used.size(), false);
     for (std::size_t i = 0; i < used.size(); ++i) {
         const TModuleSymbols* unit = visible[i];
@@ -436,7 +633,7 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
             continue;
         charged[i] = resolver.Charged.count(unit) || refs.Qualifiers.count(Upper(file.Uses[i].Name)) ||
                      (!unit->Name.empty() && refs.Qualifiers.count(Upper(unit->Name))) ||
-                     ((refs.Operators & unit->Operators) != 0 && OperandsSeen(*unit, file, refs, resolver.TypesSeen) &&
+                     ((refs.Operators & unit->Operators) != 0 && OperandsSeen(*unit, file, refs, resolver.TypesSeen, world) &&
                       !OperatorsHidden(*unit, visible, i, refs.Operators)) ||
                      Meets(refs.Members, unit->Members);
     }

@@ -46,12 +46,16 @@ public:
     const std::vector<std::string>* TypeKeysOf(const std::string& name) const;
     /// The type an alias or class reference type `name` stands for, or null.
     const std::string* TargetOf(const std::string& name) const;
+    /// True when `signature` ("BITS:TYPE,TYPE,>RESULT") is declared the same way as a class
+    /// operator by one of the records it takes: the compiler finds that one first.
+    bool RecordOperatorFirst(const std::string& signature) const;
 
 private:
     std::unordered_map<std::string, std::vector<std::string>> types_;
     std::unordered_map<std::string, std::vector<TStruct>> structs_;
     std::unordered_map<std::string, std::vector<std::string>> exported_;
     std::unordered_map<std::string, std::string> targets_;
+    std::unordered_set<std::string> classOperators_;
 };
 
 /// The units one part of `file` (Refs[part]) charges among those it names: `used[i]` is what

@@ -263,6 +263,7 @@ private:
         TStructInfo Info;         // Struct: what it declares
         TDecl Saved;              // the declaration the frame interrupted
         std::vector<std::string> FieldKeys;
+        std::string WithTargets;  // Routine with MemberScope: what its `with` statements name, "T;"
         int Variant = 0;          // Struct: parentheses of variant parts open
         std::vector<int> Labels;  // Struct: the levels of Variant where a variant part's labels stand
     };
@@ -310,7 +311,13 @@ private:
         if (memberScopes_ > 0) {
             // In a `with` statement: perhaps a member of what it names, perhaps a unit's name.
             r.Plain.insert(upper);
-            r.Members.insert(upper);
+            const std::string targets = WithTargets();
+            if (targets.size() > 4096 || Hidden(upper))
+                r.Members.insert(upper);
+            else if (r.WithNames.size() < 100000)
+                r.WithNames.insert(SelfClass() + '\t' + targets + '\t' + upper);
+            else
+                r.Members.insert(upper);
             return;
         }
         if (Hidden(upper))
@@ -413,6 +420,47 @@ private:
                                 : topCode_;
     }
 
+    // A chain of members or indexes written: in Chains, or in WithChains after a `with`. False
+    // when it is too long to keep.
+    bool Chained(const std::string& chain)
+    {
+        TNameRefs& r = Refs();
+        if (memberScopes_ == 0) {
+            r.Chains.insert(SelfClass() + '\t' + chain);
+            return true;
+        }
+        const std::string targets = WithTargets();
+        if (targets.size() > 4096 || r.WithChains.size() >= 100000)
+            return false;
+        r.WithChains.insert(SelfClass() + '\t' + targets + '\t' + chain);
+        return true;
+    }
+
+    // What the `with` statements seen in the routine name, "T1;T2;".
+    std::string WithTargets() const
+    {
+        std::string targets;
+        for (const TFrame& f : frames_)
+            if (f.MemberScope)
+                targets += f.WithTargets;
+        return targets;
+    }
+
+    // What a `with` names, as chain_ holds it: kept on the frame WithSeen marked.
+    void WithTarget()
+    {
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (it->MemberScope) {
+                if (it->WithTargets.size() < 4096)
+                    it->WithTargets += (chain_.empty() || withComplex_ || chain_.find(';') != std::string::npos
+                                            ? std::string("?")
+                                            : chain_) +
+                                       ';';
+                withComplex_ = false;
+                return;
+            }
+    }
+
     // `with`: names alone may be members for the rest of the routine (or block) it stands in.
     void WithSeen()
     {
@@ -448,6 +496,13 @@ private:
             if (name == "DEFAULT" && lastPropertyIndexed_) {
                 if (section_ == Interface && routines_ == 0)
                     Result.Members.insert("[DEFAULT]");
+                // What indexing a value of the structure gives: the property's type.
+                if (TFrame* st = TopStruct(); st && !lastProperty_.empty()) {
+                    st->Info.Members.insert("[DEFAULT]");
+                    auto t = st->Info.MemberTypes.find(lastProperty_);
+                    if (t != st->Info.MemberTypes.end())
+                        st->Info.MemberTypes.emplace("[DEFAULT]", t->second);
+                }
                 continue;
             }
             if (IsDirectiveWord(name))
@@ -502,6 +557,7 @@ private:
             NameTypesOf(decl_.Declared, SimpleType(decl_.Words));
         const TDeclKind kind = decl_.Kind;
         const bool indexed = decl_.Indexed;
+        lastProperty_ = kind == TDeclKind::Property && !decl_.Declared.empty() ? decl_.Declared.back() : std::string();
         decl_ = TDecl();
         decl_.Kind = kind == TDeclKind::Property || kind == TDeclKind::Exports ? DefaultKind() : kind;
         lastPropertyIndexed_ = kind == TDeclKind::Property && indexed;
@@ -541,10 +597,44 @@ private:
                 ++i;
             ++i;
         }
-        while (i < words.size() && (words[i] == "TYPE" || words[i] == "SPECIALIZE"))
-            ++i;
+        // array [...] of T, array of T: "[]" before T's name for each dimension.
+        std::string dims;
+        for (;;) {
+            while (i < words.size() && (words[i] == "TYPE" || words[i] == "SPECIALIZE" || words[i] == "PACKED" ||
+                                        words[i] == "BITPACKED"))
+                ++i;
+            if (i >= words.size() || words[i] != "ARRAY")
+                break;
+            if (dims.size() >= 16)
+                return {};
+            std::size_t j = i + 1, depth = 0;
+            if (j < words.size() && words[j] == "[") {
+                // array [A, B] of T: two dimensions.
+                dims += "[]";
+                for (; j < words.size(); ++j) {
+                    if (words[j] == "[" || words[j] == "(")
+                        ++depth;
+                    else if ((words[j] == "]" || words[j] == ")") && --depth == 0)
+                        break;
+                    else if (words[j] == "," && depth == 1)
+                        dims += "[]";
+                }
+                ++j;
+            } else {
+                dims += "[]";
+            }
+            if (j >= words.size() || words[j] != "OF")
+                return {};
+            i = j + 1;
+        }
         if (i >= words.size())
             return {};
+        if (!dims.empty()) {
+            if (words[i] == "CONST")
+                return {}; // array of const
+            const std::string element = SimpleType(std::vector<std::string>(words.begin() + i, words.end()));
+            return element.empty() ? std::string() : dims + element;
+        }
         const char c = words[i][0];
         if (!((c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80) || IsPascalReservedWord(words[i]))
             return {};
@@ -619,10 +709,8 @@ private:
         if (afterDot && !chain_.empty() && chain_.size() < 256) {
             TNameRefs& r = Refs();
             r.Qualifiers.insert(chain_);
-            if (memberScopes_ > 0)
+            if (!Chained(chain_ + '.' + upper))
                 r.Members.insert(upper);
-            else
-                r.Chains.insert(SelfClass() + '\t' + chain_ + '.' + upper);
             chain_ += '.' + upper;
             return;
         }
@@ -958,6 +1046,8 @@ private:
             std::string signature = std::to_string(OperatorBits(name)) + ':';
             for (const std::string& type : decl_.ParamTypes)
                 signature += type + ',';
+            if (TopStruct())
+                Result.ClassOperators.insert(signature);
             Result.OperatorSignatures.insert(signature + '>' + resultType);
         }
         if (!resultType.empty() && !name.empty() && !method) {
@@ -1212,8 +1302,14 @@ private:
     {
         if (w == "BEGIN" || w == "CASE" || w == "TRY" || w == "ASM") {
             Push(Frame(TFrameKind::Block));
-        } else if (w == "WITH") {
+        } else if (withHead_ && w != "DO") {
+            withComplex_ = true;
+        }
+        if (w == "WITH") {
             WithSeen();
+            withHead_ = true;
+            withComplex_ = false;
+            withDepth_ = callees_.size();
         } else if (w == "INHERITED") {
             inherited_ = true;
             return;
@@ -1221,6 +1317,9 @@ private:
             forIn_ = true;
         } else if (w == "DO") {
             forIn_ = false;
+            if (withHead_)
+                WithTarget();
+            withHead_ = false;
         } else if (w == "IN" && forIn_) {
             RefMember("GETENUMERATOR");
             RefMember("MOVENEXT");
@@ -1296,8 +1395,50 @@ private:
         const char c = t.Text[0];
         if (InCode()) {
             Operator(t);
-            if (c == '[' && (prevKind_ == TPascalTokenKind::Identifier || prev_ == ")" || prev_ == "]" || prev_ == "^"))
-                RefMember("[DEFAULT]");
+            if (c == '[') {
+                // Name[...]: an element of an array, or a default array property; "NAME[]" in a
+                // chain, looked up through the type of what is indexed where that is known.
+                const bool indexes = prevKind_ == TPascalTokenKind::Identifier || prev_ == ")" || prev_ == "]" || prev_ == "^";
+                const bool chained = indexes && !chain_.empty() && chain_.size() < 256;
+                if (indexes && !chained)
+                    RefMember("[DEFAULT]");
+                if (callees_.size() < MaxFrames)
+                    callees_.push_back(chained ? chain_ + '[' : std::string("["));
+                chain_.clear();
+                return;
+            }
+            if (c == ',' && withHead_ && callees_.size() == withDepth_) {
+                // with A, B do
+                WithTarget();
+                chain_.clear();
+                return;
+            }
+            if (c == ',' && !callees_.empty() && !callees_.back().empty() &&
+                (callees_.back().back() == '[' || callees_.back().back() == ',') && callees_.back().size() < 512) {
+                // Name[A, B]: one more dimension.
+                callees_.back() += ',';
+                return;
+            }
+            if (c == ']' && !callees_.empty() && !callees_.back().empty() &&
+                (callees_.back().back() == '[' || callees_.back().back() == ',')) {
+                std::string& entry = callees_.back();
+                std::size_t dims = 1;
+                while (entry.back() == ',') {
+                    entry.pop_back();
+                    ++dims;
+                }
+                entry.pop_back(); // '['
+                chain_.clear();
+                if (!entry.empty()) {
+                    chain_ = std::move(entry);
+                    for (std::size_t d = 0; d < dims; ++d)
+                        chain_ += "[]";
+                }
+                callees_.pop_back();
+                if (!chain_.empty() && !Chained(chain_))
+                    RefMember("[DEFAULT]");
+                return;
+            }
             if (inherited_ && c != '.')
                 InheritedAlone();
             // Name(...).Member: a call's result or a typecast, "NAME()" in a chain.
@@ -1308,7 +1449,8 @@ private:
                 return;
             }
             if (c == ')' && !callees_.empty()) {
-                chain_ = callees_.back().empty() ? std::string() : callees_.back() + "()";
+                const std::string& callee = callees_.back();
+                chain_ = callee.empty() || callee.back() == '[' || callee.back() == ',' ? std::string() : callee + "()";
                 callees_.pop_back();
                 return;
             }
@@ -1495,6 +1637,11 @@ private:
             decl_.EnumItem = true;
             return;
         }
+        // array [A, B] of T: the comma tells the dimensions.
+        if (c == ',' && decl_.Depth == 1 && !decl_.Words.empty() && decl_.Words.back() == "[") {
+            AddWord(",");
+            return;
+        }
         if (c == ';' && decl_.Depth == 0) {
             procType_ = false;
             EndDecl();
@@ -1578,9 +1725,12 @@ private:
     std::vector<std::string> pending_;
     std::string chain_;
 
-    bool inherited_ = false, forIn_ = false;
+    bool inherited_ = false, forIn_ = false, withHead_ = false;
+    bool withComplex_ = false; // what the `with` names is more than a chain (X as T, A + B)
+    std::size_t withDepth_ = 0; // callees_ open where the `with` stands
     bool classModifier_ = false, classConstructor_ = false;
     bool propertyName_ = false, lastPropertyIndexed_ = false;
+    std::string lastProperty_; // the property whose directives follow
     bool variantCase_ = false;
     bool afterResultColon_ = false, paramType_ = false, procType_ = false, genericParams_ = false;
     int parentsDepth_ = 0, genericDepth_ = 0;

@@ -57,6 +57,13 @@ struct TNameRefs {
     std::unordered_set<std::string> SelfNames;
     /// `inherited NAME` in a method of CLASS: "CLASS\tNAME", looked up from its parent on.
     std::unordered_set<std::string> InheritedNames;
+    /// Names alone after `with` statements in a routine: "CLASS\tT1;T2;\tNAME", where each T is
+    /// what a `with` names, as a chain ("?" where it is not followed): NAME is looked up in
+    /// their types as well as alone.
+    std::unordered_set<std::string> WithNames;
+    /// Members reached through a name after `with` statements: "CLASS\tT1;T2;\tA.B" (as
+    /// WithNames): A may be a member of what a `with` names.
+    std::unordered_set<std::string> WithChains;
     /// The operator tokens applied (op* bits).
     std::uint32_t Operators = 0;
 };
@@ -102,6 +109,10 @@ struct TModuleSymbols {
     /// Its operators as "BITS:TYPE,TYPE,>RESULT": one a unit named after it declares the same
     /// way is found there first.
     std::unordered_set<std::string> OperatorSignatures;
+    /// The class operators of its records and classes as "BITS:TYPE,TYPE," (no result): for
+    /// operands of such a record, the compiler takes the record's own operator before a global
+    /// one declared the same way.
+    std::unordered_set<std::string> ClassOperators;
     /// The members of its helpers (class, record and type helpers).
     std::unordered_set<std::string> HelperMembers;
     /// Its interface's variables, typed constants and functions by name, with the type names

@@ -264,6 +264,91 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
         EXPECT_EQ(Needs(row.Units, row.File), row.Expected) << row.What;
 }
 
+// What stands before a dot may be an element, a typecast or what a `with` names: the member is
+// then the unit's that declares it in that type, not every unit with a member of its name.
+TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
+{
+    struct TRow {
+        const char* What;
+        std::string File;
+        std::string Expected;
+    };
+    const std::string classes =
+        "unit Cls; interface type TBase = class procedure Run; Size: Integer; end; "
+        "implementation procedure TBase.Run; begin end; end.";
+    const std::string derived =
+        "unit Der; interface uses Cls; type TMid = class(TBase) procedure Own; end; TMids = array of TMid; "
+        "implementation procedure TMid.Own; begin end; end.";
+    const std::string other = "unit Oth; interface type TOther = class procedure Own; end; "
+                              "implementation procedure TOther.Own; begin end; end.";
+    const std::string list = "unit Lst; interface uses Oth; type TList2 = class function Get(I: Integer): TOther; "
+                             "property Items[I: Integer]: TOther read Get; default; end; implementation "
+                             "function TList2.Get(I: Integer): TOther; begin Result := nil; end; end.";
+    const std::vector<std::string> units = {classes, derived, other, list};
+    const TRow rows[] = {
+        {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
+         "Oth=unused Der=implementation"},
+        {"element through an array type", "program P; uses Oth, Der; var A: TMids; begin A[1].Own; end.",
+         "Oth=unused Der=implementation"},
+        {"two dimensions in one bracket",
+         "program P; uses Oth, Der; var A: array [0..1, 0..1] of TMid; begin A[0, 1].Own; end.",
+         "Oth=unused Der=implementation"},
+        {"two dimensions, two brackets",
+         "program P; uses Oth, Der; var A: array [0..1] of array [0..1] of TMid; begin A[0][1].Own; end.",
+         "Oth=unused Der=implementation"},
+        {"ancestor's member of an element", "program P; uses Oth, Der, Cls; var A: array of TMid; begin A[0].Run; end.",
+         "Oth=unused Der=implementation Cls=implementation"},
+        {"default array property", "program P; uses Lst, Oth, Der; var L: TList2; begin L[0].Own; end.",
+         "Lst=implementation Oth=implementation Der=unused"},
+        {"index of an unknown value: every unit with a default property",
+         "program P; uses Lst, Oth, Lost; begin GetThing[0].Own; end.",
+         "Lst=implementation Oth=implementation Lost=unknown"},
+        {"typecast", "program P; uses Oth, Der; var X: TObject; begin TMid(X).Own; end.",
+         "Oth=unused Der=implementation"},
+        {"with a variable of a known type", "program P; uses Oth, Der; var M: TMid; begin with M do Own; end.",
+         "Oth=unused Der=implementation"},
+        {"with an element", "program P; uses Oth, Der; var A: TMids; begin with A[0] do begin Own; end; end.",
+         "Oth=unused Der=implementation"},
+        {"with two targets", "program P; uses Oth, Lst, Der; var M: TMid; L: TList2; begin with L, M do Own; end.",
+         "Oth=unused Lst=implementation Der=implementation"},
+        {"with: an ancestor's member, and names alone looked up alone",
+         "program P; uses Oth, Der, Cls; var M: TMid; begin with M do Size := Ord(High(Integer)); end.",
+         "Oth=unused Der=implementation Cls=implementation"},
+        {"with a chain after it", "program P; uses Oth, Der; var M: TMid; O: TOther; begin with M do O.Own; end.",
+         "Oth=implementation Der=implementation"},
+        {"with an unknown target: every unit with the member",
+         "program P; uses Oth, Der, Lost; begin with GetThing do Own; end.",
+         "Oth=implementation Der=implementation Lost=unknown"},
+        {"with X as T is not followed", "program P; uses Oth, Der; var X: TObject; begin with X as TMid do Own; end.",
+         "Oth=implementation Der=implementation"},
+        {"a type no file read declares has none of their members",
+         "program P; uses Oth, Lost; var R: TLostThing; begin R.Own; end.", "Oth=unused Lost=unknown"},
+    };
+    for (const TRow& row : rows)
+        EXPECT_EQ(Needs(units, row.File), row.Expected) << row.What;
+}
+
+// For operands of a record with a class operator, the compiler takes that one before a global
+// operator declared the same way, and the global's unit is not used.
+TEST(NameUsesTest, RecordsOwnOperatorComesFirst)
+{
+    const std::string record = "unit T; interface type TV = record X: Integer; "
+                               "class operator + (const L, R: TV): TV; end; implementation "
+                               "class operator TV.+ (const L, R: TV): TV; begin end; end.";
+    const std::string global = "unit O; interface uses T; operator + (const L, R: TV) Z: TV; "
+                               "operator - (const L, R: TV) Z: TV; implementation "
+                               "operator + (const L, R: TV) Z: TV; begin end; "
+                               "operator - (const L, R: TV) Z: TV; begin end; end.";
+    EXPECT_EQ(Needs({record, global}, "program P; uses T, O; var V: TV; begin V := V + V; end."),
+              "T=implementation O=unused");
+    EXPECT_EQ(Needs({record, global}, "program P; uses T, O; var V: TV; begin V := V - V; end."),
+              "T=implementation O=implementation");
+    // The system unit's points have an equality of their own.
+    const std::string points = "unit G; interface operator = (const A, B: TPoint): Boolean; implementation "
+                               "operator = (const A, B: TPoint): Boolean; begin Result := True; end; end.";
+    EXPECT_EQ(Needs({points}, "program P; uses G; var A, B: TPoint; begin if A = B then Halt; end."), "G=unused");
+}
+
 // ---- the pass over a build, against the compiler's own hints ----
 
 namespace {
