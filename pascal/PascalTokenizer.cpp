@@ -144,10 +144,11 @@ inline std::size_t NextCandidate(const char* text, std::size_t p, std::size_t si
     }
 #if defined(__SSE2__)
     if (letters.size() <= 4) {
-        // Each block is read with the byte before it and the three bytes after it.
-        __m128i first[4];
-        for (std::size_t i = 0; i < 4; ++i)
-            first[i] = _mm_set1_epi8(i < letters.size() ? letters[i] : 0);
+        // Each block is read with the byte before it and the three bytes after it. A letter not
+        // given is a zero byte, which no byte with the bit 0x20 set equals: the four
+        // comparisons are made whatever the number of letters.
+        const auto letterAt = [&](std::size_t i) { return _mm_set1_epi8(i < letters.size() ? letters[i] : 0); };
+        const __m128i first0 = letterAt(0), first1 = letterAt(1), first2 = letterAt(2), first3 = letterAt(3);
         const __m128i lowerCase = _mm_set1_epi8(0x20);
         for (; p + 19 <= size; p += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
@@ -158,9 +159,8 @@ inline std::size_t NextCandidate(const char* text, std::size_t p, std::size_t si
                 _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')), _mm_cmpeq_epi8(after, _mm_set1_epi8('*'))),
                              _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(after, _mm_set1_epi8('/')))));
             const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-            __m128i letter = _mm_setzero_si128();
-            for (std::size_t i = 0; i < letters.size(); ++i)
-                letter = _mm_or_si128(letter, _mm_cmpeq_epi8(lower, first[i]));
+            __m128i letter = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, first0), _mm_cmpeq_epi8(lower, first1)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(lower, first2), _mm_cmpeq_epi8(lower, first3)));
             // The letter starts a word of its own: no word byte, & (an escape), $ or % (a
             // number) before it.
             const __m128i joined = _mm_or_si128(
