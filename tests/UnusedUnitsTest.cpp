@@ -135,6 +135,8 @@ TEST(UnitSymbolsTest, CodeRunAtStartOrEnd)
         {"unit U; interface type TR = record N: Integer; end; var R: TR; implementation end.", false},
         {"unit U; interface type TR = record N: AnsiString; end; var R: TR; implementation end.", true},
         {"unit U; interface var X: TUnknownType; implementation end.", true},
+        // The C types of the library's ctypes unit are plain numbers, read or not.
+        {"unit U; interface var N: cint; L: culong; S: csize_t; implementation end.", false},
         {"unit U; interface const Names: array[0..1] of string = ('a', 'b'); implementation end.", true},
     };
     for (const TRow& row : rows) {
