@@ -1,17 +1,10 @@
 #include "pascal/NameUses.h"
 
+#include "core/Strings.h"
+
 #include <unordered_set>
 
 namespace {
-
-std::string Upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
 
 bool Meets(const std::unordered_set<std::string>& a, const std::unordered_set<std::string>& b)
 {
@@ -421,10 +414,10 @@ private:
 
     bool IsUnitName(const std::string& name) const
     {
-        if (Upper(file_.Name) == name)
+        if (UpperCase(file_.Name) == name)
             return true;
         for (const TUsedUnit& u : file_.Uses)
-            if (Upper(u.Name) == name)
+            if (UpperCase(u.Name) == name)
                 return true;
         return false;
     }
@@ -631,8 +624,8 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
         const TModuleSymbols* unit = visible[i];
         if (!unit)
             continue;
-        charged[i] = resolver.Charged.count(unit) || refs.Qualifiers.count(Upper(file.Uses[i].Name)) ||
-                     (!unit->Name.empty() && refs.Qualifiers.count(Upper(unit->Name))) ||
+        charged[i] = resolver.Charged.count(unit) || refs.Qualifiers.count(UpperCase(file.Uses[i].Name)) ||
+                     (!unit->Name.empty() && refs.Qualifiers.count(UpperCase(unit->Name))) ||
                      ((refs.Operators & unit->Operators) != 0 && OperandsSeen(*unit, file, refs, resolver.TypesSeen, world) &&
                       !OperatorsHidden(*unit, visible, i, refs.Operators)) ||
                      Meets(refs.Members, unit->Members);

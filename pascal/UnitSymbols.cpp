@@ -1,20 +1,12 @@
 #include "pascal/UnitSymbols.h"
 
+#include "core/Strings.h"
 #include "pascal/PascalTokenizer.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
-
-std::string Upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
 
 template <std::size_t N>
 bool InSorted(const std::string_view (&words)[N], std::string_view upper)
@@ -210,7 +202,7 @@ public:
         prev2Kind_ = prevKind_;
         prev2_ = prev_;
         prevKind_ = t.Kind;
-        prev_ = t.Kind == TPascalTokenKind::Identifier && !t.Escaped ? Upper(t.Text) : std::string(t.Text);
+        prev_ = t.Kind == TPascalTokenKind::Identifier && !t.Escaped ? UpperCase(t.Text) : std::string(t.Text);
         prevEscaped_ = t.Escaped;
     }
 
@@ -735,7 +727,7 @@ private:
     void Token(const TPascalToken& t)
     {
         const bool word = t.Kind == TPascalTokenKind::Identifier;
-        const std::string upper = word ? Upper(t.Text) : std::string();
+        const std::string upper = word ? UpperCase(t.Text) : std::string();
         const bool keyword = word && !t.Escaped &&
                              InSorted(ReservedWords, upper);
 
