@@ -9,9 +9,10 @@ TBodyKeywordFilter::TBodyKeywordFilter(TBodyKeywordSet keywords)
             end_ = true;
             continue;
         }
+        // Each keyword by its first two letters: the words a module is full of (Create, Integer,
+        // inherited, constructor) are passed over without a stop.
         lengths_ |= 1u << k.Upper.size();
-        const char letter = static_cast<char>(k.Upper[0] | 0x20);
-        if (std::string_view(letters_, letterCount_).find(letter) == std::string_view::npos)
-            letters_[letterCount_++] = letter;
+        letters_[letterCount_] = static_cast<char>(k.Upper[0] | 0x20);
+        seconds_[letterCount_++] = static_cast<char>(k.Upper[1] | 0x20);
     }
 }

@@ -83,17 +83,22 @@ private:
 
 /// The token filter that lets through directives and the words of a set of body keywords and
 /// passes over all other tokens: END by TTokenFilter::End (where a dot may follow it), the others
-/// by their lengths and first letters. Holds the letters the filter refers to: keep it in place
-/// while its filter is used.
+/// by their lengths and first two letters. Holds the letters the filter refers to: keep it in
+/// place while its filter is used.
 class TBodyKeywordFilter {
 public:
     TBodyKeywordFilter() = default;
     explicit TBodyKeywordFilter(TBodyKeywordSet keywords);
-    TTokenFilter Filter() const { return {false, lengths_, std::string_view(letters_, letterCount_), end_}; }
+    TTokenFilter Filter() const
+    {
+        return {false, lengths_, std::string_view(letters_, letterCount_), end_, std::string_view(seconds_, letterCount_)};
+    }
 
 private:
     std::uint32_t lengths_ = 0;
+    // The first and second letters of each keyword but END, lower case.
     char letters_[8] = {};
+    char seconds_[8] = {};
     std::size_t letterCount_ = 0;
     bool end_ = false;
 };

@@ -93,13 +93,19 @@ inline bool WordStartFree(const char* text, std::size_t p)
 }
 
 /// True when the word at `p` of a filtered scan may be taken: not part of a longer word or
-/// number, not escaped, and its first letter one of `letters`.
-inline bool WordStartTaken(const char* text, std::size_t p, std::string_view letters)
+/// number, not escaped, and its first letter (with the second, when the filter names them) one
+/// the filter names.
+inline bool WordStartTaken(const char* text, std::size_t p, std::size_t size, const TTokenFilter& filter)
 {
     const char c = static_cast<char>(text[p] | 0x20);
-    if (c < 'a' || c > 'z' || letters.find(c) == std::string_view::npos)
+    if (c < 'a' || c > 'z')
         return false;
-    return WordStartFree(text, p);
+    const std::string_view letters = filter.FirstLetters, seconds = filter.SecondLetters;
+    const char second = p + 1 < size ? static_cast<char>(text[p + 1] | 0x20) : '\0';
+    for (std::size_t i = 0; i < letters.size(); ++i)
+        if (letters[i] == c && (seconds.empty() || (i < seconds.size() && seconds[i] == second)))
+            return WordStartFree(text, p);
+    return false;
 }
 
 /// True when the word END in any letter case stands at `p`, followed, after any blanks, by a
@@ -128,64 +134,98 @@ inline bool Candidate(const char* text, std::size_t p, std::size_t size, const T
     case '{': case '\'': return true;
     case '(': return p + 1 < size && text[p + 1] == '*';
     case '/': return p + 1 < size && text[p + 1] == '/';
-    default: return WordStartTaken(text, p, filter.FirstLetters) || (filter.End && EndAt(text, p, size));
+    default: return WordStartTaken(text, p, size, filter) || (filter.End && EndAt(text, p, size));
     }
 }
+
+#if defined(__SSE2__)
+/// The places of a block of sixteen bytes at `text + p` where a filtered scan may have to stop,
+/// as bits: what may open a comment, a directive or a string, a wanted first letter (followed by
+/// its second letter with `Pairs`), the start of END and what may follow it with `End`. A letter
+/// inside a word is among them; the caller passes over those. Reads the byte before the block
+/// and the three after it. `first` and `second` hold the letters, a letter not given as a zero
+/// byte, which no byte with the bit 0x20 set equals.
+template <bool Pairs, bool End>
+inline unsigned BlockStops(const char* text, std::size_t p, const __m128i (&first)[4], const __m128i (&second)[4])
+{
+    const __m128i lowerCase = _mm_set1_epi8(0x20);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
+    const __m128i opens = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))),
+        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')), _mm_cmpeq_epi8(after, _mm_set1_epi8('*'))),
+                     _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(after, _mm_set1_epi8('/')))));
+    const __m128i lower = _mm_or_si128(v, lowerCase);
+    __m128i letter;
+    if constexpr (Pairs) {
+        const __m128i afterLower = _mm_or_si128(after, lowerCase);
+        const auto pair = [&](int i) { return _mm_and_si128(_mm_cmpeq_epi8(lower, first[i]), _mm_cmpeq_epi8(afterLower, second[i])); };
+        letter = _mm_or_si128(_mm_or_si128(pair(0), pair(1)), _mm_or_si128(pair(2), pair(3)));
+    } else {
+        letter = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, first[0]), _mm_cmpeq_epi8(lower, first[1])),
+                              _mm_or_si128(_mm_cmpeq_epi8(lower, first[2]), _mm_cmpeq_epi8(lower, first[3])));
+    }
+    if constexpr (End) {
+        // e, n, d, then a dot, a blank or what may open a comment: EndAt decides. The rest is
+        // looked at only in the few blocks that hold an "en".
+        __m128i end = _mm_and_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e')),
+                                    _mm_cmpeq_epi8(_mm_or_si128(after, lowerCase), _mm_set1_epi8('n')));
+        if (_mm_movemask_epi8(end) != 0) {
+            const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 2));
+            const __m128i three = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 3));
+            const __m128i follows = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(three, _mm_set1_epi8('.')), _mm_cmpeq_epi8(_mm_min_epu8(three, _mm_set1_epi8(' ')), three)),
+                _mm_or_si128(_mm_cmpeq_epi8(three, _mm_set1_epi8('{')),
+                             _mm_or_si128(_mm_cmpeq_epi8(three, _mm_set1_epi8('(')), _mm_cmpeq_epi8(three, _mm_set1_epi8('/')))));
+            end = _mm_and_si128(end, _mm_and_si128(follows, _mm_cmpeq_epi8(_mm_or_si128(two, lowerCase), _mm_set1_epi8('d'))));
+            letter = _mm_or_si128(letter, end);
+        }
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(opens, letter)));
+}
+
+/// The first place from `p` on where a filtered scan must stop, or the first place from which
+/// fewer than nineteen bytes are left: sixteen bytes a turn.
+template <bool Pairs, bool End>
+inline std::size_t NextBlockCandidate(const char* text, std::size_t p, std::size_t size, const TTokenFilter& filter)
+{
+    const std::string_view letters = filter.FirstLetters, seconds = filter.SecondLetters;
+    __m128i first[4], second[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        first[i] = _mm_set1_epi8(i < letters.size() ? letters[i] : 0);
+        second[i] = _mm_set1_epi8(i < seconds.size() ? seconds[i] : 0);
+    }
+    for (; p + 19 <= size; p += 16) {
+        for (unsigned stops = BlockStops<Pairs, End>(text, p, first, second); stops != 0; stops &= stops - 1) {
+            const std::size_t q = p + static_cast<std::size_t>(__builtin_ctz(stops));
+            // A letter stops the scan where a word starts: no word byte, & (an escape), $ or %
+            // (a number) before it. What opens a comment or a string always does.
+            if (!(ClassOf(text[q]) & Word) || WordStartFree(text, q))
+                return q;
+        }
+    }
+    return p;
+}
+#endif
 
 /// The first place from `p` on where a filtered scan must stop, or `size`. What it passes over
 /// (blanks, symbols, numbers, other words) could only have been tokens the filter drops.
 inline std::size_t NextCandidate(const char* text, std::size_t p, std::size_t size, const TTokenFilter& filter)
 {
-    const std::string_view letters = filter.FirstLetters;
     if (p == 0 && size > 0) {
         if (Candidate(text, 0, size, filter))
             return 0;
         p = 1;
     }
 #if defined(__SSE2__)
-    if (letters.size() <= 4) {
-        // Each block is read with the byte before it and the three bytes after it. A letter not
-        // given is a zero byte, which no byte with the bit 0x20 set equals: the four
-        // comparisons are made whatever the number of letters.
-        const auto letterAt = [&](std::size_t i) { return _mm_set1_epi8(i < letters.size() ? letters[i] : 0); };
-        const __m128i first0 = letterAt(0), first1 = letterAt(1), first2 = letterAt(2), first3 = letterAt(3);
-        const __m128i lowerCase = _mm_set1_epi8(0x20);
-        for (; p + 19 <= size; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - 1));
-            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1));
-            const __m128i opens = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))),
-                _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')), _mm_cmpeq_epi8(after, _mm_set1_epi8('*'))),
-                             _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(after, _mm_set1_epi8('/')))));
-            const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-            __m128i letter = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(lower, first0), _mm_cmpeq_epi8(lower, first1)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(lower, first2), _mm_cmpeq_epi8(lower, first3)));
-            // The letter starts a word of its own: no word byte, & (an escape), $ or % (a
-            // number) before it.
-            const __m128i joined = _mm_or_si128(
-                _mm_or_si128(WordBytes(before), _mm_cmpeq_epi8(before, _mm_set1_epi8('&'))),
-                _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('$')), _mm_cmpeq_epi8(before, _mm_set1_epi8('%'))));
-            if (filter.End) {
-                // e, n, d, then a dot, a blank or what may open a comment: EndAt decides. The
-                // rest is looked at only in the few blocks that hold an "en".
-                __m128i end = _mm_and_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e')),
-                                            _mm_cmpeq_epi8(_mm_or_si128(after, lowerCase), _mm_set1_epi8('n')));
-                if (_mm_movemask_epi8(end) != 0) {
-                    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 2));
-                    const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 3));
-                    const __m128i follows = _mm_or_si128(
-                        _mm_or_si128(_mm_cmpeq_epi8(third, _mm_set1_epi8('.')), _mm_cmpeq_epi8(_mm_min_epu8(third, _mm_set1_epi8(' ')), third)),
-                        _mm_or_si128(_mm_cmpeq_epi8(third, _mm_set1_epi8('{')),
-                                     _mm_or_si128(_mm_cmpeq_epi8(third, _mm_set1_epi8('(')), _mm_cmpeq_epi8(third, _mm_set1_epi8('/')))));
-                    end = _mm_and_si128(end, _mm_and_si128(follows, _mm_cmpeq_epi8(_mm_or_si128(second, lowerCase), _mm_set1_epi8('d'))));
-                    letter = _mm_or_si128(letter, end);
-                }
-            }
-            const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(opens, _mm_andnot_si128(joined, letter))));
-            if (stops != 0)
-                return p + static_cast<std::size_t>(__builtin_ctz(stops));
-        }
+    if (filter.FirstLetters.size() <= 4 && (filter.SecondLetters.empty() || filter.SecondLetters.size() == filter.FirstLetters.size())) {
+        const bool pairs = !filter.SecondLetters.empty();
+        p = pairs ? (filter.End ? NextBlockCandidate<true, true>(text, p, size, filter)
+                                : NextBlockCandidate<true, false>(text, p, size, filter))
+                  : (filter.End ? NextBlockCandidate<false, true>(text, p, size, filter)
+                                : NextBlockCandidate<false, false>(text, p, size, filter));
+        if (p + 19 <= size)
+            return p;
     }
 #endif
     while (p < size && !Candidate(text, p, size, filter))
@@ -269,7 +309,7 @@ TPascalToken TPascalTokenizer::Next(bool nestedComments, TTokenFilter filter)
             const std::size_t q = WordEnd(begin, p + 1, size);
             const std::size_t length = q - p;
             if (filter.All ||
-                (!(cls & Digit) && length < 32 && (filter.WordLengths >> length & 1) && WordStartTaken(begin, p, filter.FirstLetters)) ||
+                (!(cls & Digit) && length < 32 && (filter.WordLengths >> length & 1) && WordStartTaken(begin, p, size, filter)) ||
                 (filter.End && length == 3 && EndAt(begin, p, size))) {
                 pos_ = q;
                 return {cls & Digit ? TPascalTokenKind::Number : TPascalTokenKind::Identifier, text_.substr(p, length)};

@@ -39,6 +39,10 @@ struct TTokenFilter {
     /// Also the word END (any letter case, not escaped) where a dot may follow it, after blanks
     /// or a comment perhaps: where a module may end. `end;` and `end else` are passed over.
     bool End = false;
+    /// Empty, or one lower-case letter for each of FirstLetters: then a word is taken only when
+    /// its first two letters, in either case, are FirstLetters[i] and SecondLetters[i] for one i
+    /// (the same first letter may stand more than once).
+    std::string_view SecondLetters = {};
 };
 
 /// Splits Pascal source into tokens, skipping blanks and comments ({ }, (* *), //). A comment

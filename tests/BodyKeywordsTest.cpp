@@ -20,19 +20,23 @@ TEST(BodyKeywordsTest, KnowsTheKeywordsInAnyLetterCase)
     }
 }
 
-// The filter is coarse: it returns every word with the length and the first letter of one of
-// the set's keywords (unit, Usesx), and the reader looks at each word it returns.
+// The filter is coarse: it returns every word with the length and the first two letters of one
+// of the set's keywords (Clear, Usesx), and the reader looks at each word it returns; words with
+// only the first letter of one (unit, Class_, cuba) are passed over.
 TEST(BodyKeywordsTest, FilterPassesOverWordsThatCannotBeTheSetsKeywords)
 {
-    const std::string text = "unit U; {$I x} uses A; type T = class(TForm) end; contains Implementation "
+    const std::string text = "unit U; {$I x} uses A; type T = class(TForm) end; Clear cuba Class_ contains Implementation "
                              "&uses Usesx end end. ";
     struct Case { const char* name; TBodyKeywordSet set; const char* returned; };
     const Case cases[] = {
-        {"uses and class", TBodyKeywordSet().With(TBodyKeyword::Uses).With(TBodyKeyword::Class), "unit|I x|uses|class|Usesx|"},
+        {"uses and class", TBodyKeywordSet().With(TBodyKeyword::Uses).With(TBodyKeyword::Class), "I x|uses|class|Clear|Usesx|"},
         {"with contains and implementation",
          TBodyKeywordSet().With(TBodyKeyword::Uses).With(TBodyKeyword::Contains).With(TBodyKeyword::Implementation),
-         "unit|I x|uses|contains|Implementation|"},
+         "I x|uses|contains|Implementation|"},
         {"END only where a dot may follow it", TBodyKeywordSet().With(TBodyKeyword::End), "I x|end|"},
+        {"class and contains share a first letter, END too",
+         TBodyKeywordSet().With(TBodyKeyword::Class).With(TBodyKeyword::Contains).With(TBodyKeyword::End),
+         "I x|class|Clear|contains|end|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

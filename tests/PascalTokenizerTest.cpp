@@ -122,19 +122,27 @@ TEST(PascalTokenizerTest, AFilterPassesOverTheTokensItDoesNotTake)
         texts.push_back(text);
     }
     const TTokenFilter filters[] = {{false, 0, {}}, {false, 1u << 4, "u"}, {false, 1u << 4 | 1u << 5 | 1u << 14, "uci"},
-                                    {false, 1u << 5 | 1u << 8, "c"}, {false, ~0u, "abcd"}, {false, ~0u, "abcdxyz"}};
+                                    {false, 1u << 5 | 1u << 8, "c"}, {false, ~0u, "abcd"}, {false, ~0u, "abcdxyz"},
+                                    // By first two letters, a first letter standing twice.
+                                    {false, 1u << 4 | 1u << 5 | 1u << 8 | 1u << 14, "ucci", false, "slom"},
+                                    {false, ~0u, "ciu", false, "ltx"}, {false, ~0u, "abcdef", false, "bcdefg"}};
     for (const std::string& text : texts)
         for (bool nested : {false, true})
             for (const TTokenFilter& filter : filters) {
                 SCOPED_TRACE(testing::PrintToString(text) + (nested ? ", nested" : "") + ", letters " +
-                             std::string(filter.FirstLetters) + ", lengths " + std::to_string(filter.WordLengths));
+                             std::string(filter.FirstLetters) + "/" + std::string(filter.SecondLetters) +
+                             ", lengths " + std::to_string(filter.WordLengths));
                 std::string expected;
                 TPascalTokenizer all(text);
                 for (TPascalToken t = all.Next(nested); t.Kind != TPascalTokenKind::End; t = all.Next(nested)) {
                     const std::size_t length = t.Text.size();
+                    bool letters = false;
+                    for (std::size_t i = 0; i < filter.FirstLetters.size(); ++i)
+                        letters = letters || (filter.FirstLetters[i] == (t.Text[0] | 0x20) &&
+                                              (filter.SecondLetters.empty() ||
+                                               (length > 1 && filter.SecondLetters[i] == (t.Text[1] | 0x20))));
                     const bool word = t.Kind == TPascalTokenKind::Identifier && !t.Escaped && length < 32 &&
-                                      (filter.WordLengths >> length & 1) &&
-                                      filter.FirstLetters.find(static_cast<char>(t.Text[0] | 0x20)) != std::string_view::npos;
+                                      (filter.WordLengths >> length & 1) && letters;
                     if (t.Kind == TPascalTokenKind::Directive || word)
                         expected += (word ? "I " : "D ") + std::string(t.Text) + '\n';
                 }
