@@ -16,12 +16,19 @@ namespace {
 bool IsPending(std::string_view text) { return !text.empty() && text.back() == '*'; }
 
 /// ContainsUpperCase(name, ".PAS"), for a name of a few bytes: a byte ORed with 0x20 is p, a or
-/// s only when it is that letter in either case.
+/// s only when it is that letter in either case. Most names hold no dot at all.
 bool HasPasMark(std::string_view name)
 {
-    for (std::size_t i = 0; i + 4 <= name.size(); ++i)
-        if (name[i] == '.' && (name[i + 1] | 0x20) == 'p' && (name[i + 2] | 0x20) == 'a' && (name[i + 3] | 0x20) == 's')
+    if (name.size() < 4)
+        return false;
+    const char* p = name.data();
+    const char* const last = p + name.size() - 4; // the last place a mark can start
+    while ((p = static_cast<const char*>(std::memchr(p, '.', static_cast<std::size_t>(last - p) + 1)))) {
+        if ((p[1] | 0x20) == 'p' && (p[2] | 0x20) == 'a' && (p[3] | 0x20) == 's')
             return true;
+        if (p++ == last)
+            break;
+    }
     return false;
 }
 
@@ -241,17 +248,38 @@ void TScanner::AddSectionUnit(std::string_view name)
         AddImplementationUnit(name);
 }
 
-std::string& TScanner::PendingText(std::string_view name, bool identifier)
+std::string_view TScanner::AppendPendingText(std::string& into, std::string_view name, bool identifier) const
 {
-    // The name may lie in a reader's buffer, never in textBuffer_.
-    std::string& text = textBuffer_;
-    text.assign(name);
     // The Pascal syntax takes a quoted Name.pp or Name.p as it stands (UnitNameOf cuts it).
     std::string_view stem = name;
-    if (identifier || !(HasPasMark(name) || (pascalBuild_ && CutUnitExtension(stem))))
-        text += ".pas";
-    text += '*';
-    return text;
+    const bool pas = identifier || !(HasPasMark(name) || (pascalBuild_ && CutUnitExtension(stem)));
+    const std::size_t start = into.size();
+    into.append(name);
+    if (pas)
+        into.append(".pas*", 5);
+    else
+        into.push_back('*');
+    return std::string_view(into).substr(start);
+}
+
+void TScanner::AddNamedUnit(std::string_view name, bool identifier, TUnitKind kind)
+{
+    const std::string_view n = TrimView(name);
+    if (n.empty())
+        return;
+    if (batching_) {
+        // The text goes straight into the batch's text: each unit costs one copy of its name.
+        const std::string_view pending = AppendPendingText(batchTexts_, n, identifier);
+        const std::uint64_t hash = TUnitTree::TextHash(pending);
+        // The slot is fetched while the rest of the file is read.
+        Tree.FetchSlot(hash);
+        batch_.push_back({batchTexts_.size() - pending.size(), pending.size(), kind, inInterfacePart_, hash});
+        batchHashes_.push_back(hash);
+        return;
+    }
+    // The name may lie in a reader's buffer, never in textBuffer_.
+    textBuffer_.clear();
+    AddPendingText(AppendPendingText(textBuffer_, n, identifier), kind);
 }
 
 bool TScanner::IsRead(std::string_view lookupName) const
@@ -266,28 +294,13 @@ void TScanner::AddProjectUnitPath(std::string_view name, std::string_view path)
         projectUnitPaths_.try_emplace(std::move(n), std::move(p));
 }
 
-void TScanner::AddFileUnit(std::string_view name)
-{
-    std::string_view n = TrimView(name);
-    if (n.empty())
-        return;
-    AddPendingText(PendingText(n, false), TUnitKind::ukForm);
-}
+void TScanner::AddFileUnit(std::string_view name) { AddNamedUnit(name, false, TUnitKind::ukForm); }
 
-void TScanner::AddInterfaceUnit(std::string_view name)
-{
-    std::string_view n = TrimView(name);
-    if (n.empty())
-        return;
-    AddPendingText(PendingText(n, pascalBuild_), TUnitKind::ukInterface);
-}
+void TScanner::AddInterfaceUnit(std::string_view name) { AddNamedUnit(name, pascalBuild_, TUnitKind::ukInterface); }
 
 void TScanner::AddImplementationUnit(std::string_view name)
 {
-    std::string_view n = TrimView(name);
-    if (n.empty())
-        return;
-    AddPendingText(PendingText(n, pascalBuild_), TUnitKind::ukImplementation);
+    AddNamedUnit(name, pascalBuild_, TUnitKind::ukImplementation);
 }
 
 void TScanner::AddPendingText(std::string_view pending, TUnitKind kind)

@@ -228,10 +228,13 @@ private:
     /// True until the scan of the current file meets its implementation section.
     bool inInterfacePart_ = true;
 
-    /// The node text of a unit name with the pending mark, built in textBuffer_: ".pas" is added
-    /// unless the name holds ".PAS"; an `identifier` (a name of the Pascal syntax, not a quoted
-    /// path) always gets it.
-    std::string& PendingText(std::string_view name, bool identifier);
+    /// Appends the node text of a unit name with the pending mark to `into` and returns it there:
+    /// ".pas" is added unless the name holds ".PAS"; an `identifier` (a name of the Pascal
+    /// syntax, not a quoted path) always gets it.
+    std::string_view AppendPendingText(std::string& into, std::string_view name, bool identifier) const;
+    /// Adds the unit `name` (blanks around it cut off; none when nothing is left) as a pending
+    /// text of `kind` (AddPendingText); while a file is read, into its batch.
+    void AddNamedUnit(std::string_view name, bool identifier, TUnitKind kind);
     /// True when a node for the unit of `lookupName` (a node text without its mark, trimmed)
     /// counts as read: the same text (line rules), the same unit name (Pascal syntax).
     bool IsRead(std::string_view lookupName) const;
