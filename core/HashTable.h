@@ -187,6 +187,32 @@ public:
 
     static std::uint64_t Hash(std::string_view key) { return TTraits::Hash(key); }
 
+    TStringTable() = default;
+    TStringTable(TStringTable&&) noexcept = default;
+    TStringTable& operator=(TStringTable&&) noexcept = default;
+    // A copy's entries are new ones: its table of their addresses is made anew.
+    TStringTable(const TStringTable& other) : slots_(other.slots_), entries_(other.entries_) { Address(); }
+    TStringTable& operator=(const TStringTable& other)
+    {
+        // Entries with a const key are made anew, never assigned.
+        if (this != &other)
+            *this = TStringTable(other);
+        return *this;
+    }
+
+    /// The entry of `key`, whose Hash the caller computed, or null: as find, without the
+    /// deque's iterator arithmetic.
+    value_type* FindEntry(std::string_view key, std::uint64_t hash)
+    {
+        const std::uint32_t n = Number(key, hash);
+        return n == THashSlots::npos ? nullptr : byNumber_[n];
+    }
+    const value_type* FindEntry(std::string_view key, std::uint64_t hash) const
+    {
+        const std::uint32_t n = Number(key, hash);
+        return n == THashSlots::npos ? nullptr : byNumber_[n];
+    }
+
     iterator find(std::string_view key) { return At(Number(key, Hash(key))); }
     const_iterator find(std::string_view key) const { return At(Number(key, Hash(key))); }
     /// As find, with the key's Hash computed by the caller.
@@ -208,7 +234,7 @@ public:
     iterator Add(std::string key, TValue value, std::uint64_t hash)
     {
         slots_.Insert(hash, static_cast<std::uint32_t>(entries_.size()));
-        entries_.emplace_back(std::move(key), std::move(value));
+        byNumber_.push_back(&entries_.emplace_back(std::move(key), std::move(value)));
         return entries_.end() - 1;
     }
 
@@ -228,7 +254,7 @@ public:
     const value_type* Guess(std::uint64_t hash) const
     {
         const std::uint32_t n = slots_.FirstGuess(hash);
-        return n == THashSlots::npos ? nullptr : &entries_[n];
+        return n == THashSlots::npos ? nullptr : byNumber_[n];
     }
 
     iterator begin() { return entries_.begin(); }
@@ -242,16 +268,27 @@ public:
     {
         slots_.Clear();
         entries_.clear();
+        byNumber_.clear();
     }
 
 private:
     std::uint32_t Number(std::string_view key, std::uint64_t hash) const
     {
-        return slots_.Find(hash, [&](std::uint32_t n) { return TTraits::Equal(entries_[n].first, key); });
+        return slots_.Find(hash, [&](std::uint32_t n) { return TTraits::Equal(byNumber_[n]->first, key); });
+    }
+    void Address()
+    {
+        byNumber_.clear();
+        byNumber_.reserve(entries_.size());
+        for (value_type& e : entries_)
+            byNumber_.push_back(&e);
     }
     iterator At(std::uint32_t n) { return n == THashSlots::npos ? entries_.end() : entries_.begin() + n; }
     const_iterator At(std::uint32_t n) const { return n == THashSlots::npos ? entries_.end() : entries_.begin() + n; }
 
     THashSlots slots_;
     std::deque<value_type> entries_;
+    /// The address of each entry by its number: a probe reads one pointer, where the deque
+    /// would divide the number into a block and a place.
+    std::vector<value_type*> byNumber_;
 };

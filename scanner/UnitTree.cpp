@@ -46,22 +46,22 @@ void TUnitTree::IndexUnitNames(bool on)
 
 unit_tree_detail::TUnitCount* TUnitTree::UnitEntry(std::string_view unitName)
 {
-    auto it = units_.find(unitName);
-    if (it == units_.end())
-        it = units_.emplace(std::string(unitName), unit_tree_detail::TUnitCount{}).first;
-    return &it->second;
+    const std::uint64_t hash = unit_tree_detail::TUnitPool::Hash(unitName);
+    if (auto* found = units_.FindEntry(unitName, hash))
+        return &found->second;
+    return &units_.Add(std::string(unitName), unit_tree_detail::TUnitCount{}, hash)->second;
 }
 
 bool TUnitTree::HasUnit(std::string_view unitName) const
 {
-    auto it = units_.find(unitName);
-    return it != units_.end() && it->second.all > 0;
+    const auto* found = units_.FindEntry(unitName, unit_tree_detail::TUnitPool::Hash(unitName));
+    return found && found->second.all > 0;
 }
 
 bool TUnitTree::HasReadUnit(std::string_view unitName) const
 {
-    auto it = units_.find(unitName);
-    return it != units_.end() && it->second.read > 0;
+    const auto* found = units_.FindEntry(unitName, unit_tree_detail::TUnitPool::Hash(unitName));
+    return found && found->second.read > 0;
 }
 
 std::size_t TTreeNode::Level() const
@@ -74,14 +74,14 @@ std::size_t TTreeNode::Level() const
 
 bool TUnitTree::HasText(std::string_view text) const
 {
-    auto it = texts_.find(text);
-    return it != texts_.end() && HasNodes(&*it);
+    const TTextEntry* found = texts_.FindEntry(text, TextHash(text));
+    return found && HasNodes(found);
 }
 
 bool TUnitTree::HasReadText(std::string_view text) const
 {
-    auto it = texts_.find(text);
-    return it != texts_.end() && HasReadNodes(&*it);
+    const TTextEntry* found = texts_.FindEntry(text, TextHash(text));
+    return found && HasReadNodes(found);
 }
 
 void TUnitTree::Count(const TTreeNode* node, int delta)
@@ -148,8 +148,8 @@ TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text) { return Entry(te
 
 TUnitTree::TTextEntry* TUnitTree::Entry(std::string_view text, std::uint64_t hash)
 {
-    if (auto it = texts_.find(text, hash); it != texts_.end())
-        return &*it;
+    if (TTextEntry* found = texts_.FindEntry(text, hash))
+        return found;
     return Added(text, hash);
 }
 

@@ -27,19 +27,58 @@ TEST(HashTableTest, EveryKeyIsFoundAtItsOwnStableEntry)
         ASSERT_NE(it, table.end()) << i;
         EXPECT_EQ(&*it, entries[i]) << i; // the address taken at insertion still holds
         EXPECT_EQ(it->second, static_cast<int>(i));
+        EXPECT_EQ(table.FindEntry(keys[i], TStringTable<int>::Hash(keys[i])), entries[i]) << i;
         auto again = table.emplace(keys[i], -1);
         EXPECT_FALSE(again.second);
         EXPECT_EQ(again.first->second, static_cast<int>(i));
     }
-    for (const char* missing : {"b", "Unit.PAS", "SomeRatherLongUnitName50000.pas", "SomeRatherLongUnitName1.pas"})
+    for (const char* missing : {"b", "Unit.PAS", "SomeRatherLongUnitName50000.pas", "SomeRatherLongUnitName1.pas"}) {
         EXPECT_EQ(table.find(missing), table.end()) << missing;
+        EXPECT_EQ(table.FindEntry(missing, TStringTable<int>::Hash(missing)), nullptr) << missing;
+    }
     // Iteration follows insertion.
     std::size_t i = 0;
     for (const auto& entry : table)
         EXPECT_EQ(entry.first, keys[i++]);
     table.clear();
     EXPECT_EQ(table.find("a"), table.end());
-    EXPECT_TRUE(table.emplace(std::string("a"), 1).second);
+    EXPECT_EQ(table.FindEntry("a", TStringTable<int>::Hash("a")), nullptr);
+    auto added = table.emplace(std::string("a"), 1);
+    EXPECT_TRUE(added.second);
+    EXPECT_EQ(table.FindEntry("a", TStringTable<int>::Hash("a")), &*added.first);
+}
+
+TEST(HashTableTest, ACopyFindsItsOwnEntriesAndAMoveKeepsThem)
+{
+    using TTable = TStringTable<int, TFoldedText>;
+    TTable table;
+    for (int i = 0; i < 1000; ++i)
+        table.emplace("Name" + std::to_string(i), i);
+    const auto hash = TTable::Hash("NAME7");
+    auto* original = table.FindEntry("NAME7", hash);
+    ASSERT_NE(original, nullptr);
+
+    TTable copy(table);
+    TTable assigned;
+    assigned.emplace(std::string("other"), -1);
+    assigned = table;
+    for (TTable* t : {&copy, &assigned}) {
+        auto* own = t->FindEntry("name7", hash);
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own, original);
+        own->second = 70;
+        EXPECT_EQ(original->second, 7);
+        EXPECT_EQ(t->FindEntry("other", TTable::Hash("other")), nullptr);
+        // The copy goes on growing on its own.
+        t->emplace(std::string("Added"), 1);
+        EXPECT_EQ(table.FindEntry("added", TTable::Hash("added")), nullptr);
+    }
+
+    TTable moved(std::move(table));
+    EXPECT_EQ(moved.FindEntry("Name7", hash), original);
+    TTable movedAgain;
+    movedAgain = std::move(moved);
+    EXPECT_EQ(movedAgain.FindEntry("name7", hash), original);
 }
 
 TEST(HashTableTest, SlotsVisitEveryEntryOfAHash)
