@@ -1,5 +1,6 @@
 #include "analysis/UnusedUnits.h"
 
+#include "analysis/LibrarySources.h"
 #include "analysis/UnitGraph.h"
 #include "core/Strings.h"
 #include "pascal/NameUses.h"
@@ -46,6 +47,76 @@ void AppendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
+// For each module, for each unit its clauses name (by index into `modules`, -1 when not read):
+// whether the compiler was still compiling that unit when it finished the module. It starts at
+// `first` (then takes each module not reached yet, in order; those `compiledBefore` are not
+// compiled) and compiles a unit in full, its
+// clauses' units first in the order they are named, the first time a clause names it. A unit
+// named again while under way lends what its interface declared so far: its initialization is
+// not known yet, and the compiler counts it unused even when it has some. A unit named while it
+// still reads its interface's clause has nothing to lend: the compiler starts it afresh there
+// (once), and the first start ends unfinished when that one is done. An explicit stack: chains
+// of uses run thousands of units deep.
+std::vector<std::vector<bool>> StillCompiling(const std::vector<TModuleSymbols>& modules,
+                                              const std::vector<std::vector<int>>& usedIndex, std::size_t first,
+                                              const std::vector<bool>& compiledBefore)
+{
+    enum : std::uint8_t { NotStarted, InterfaceUses, InterfaceDone, Done };
+    std::vector<std::uint8_t> state(modules.size(), NotStarted);
+    for (std::size_t m = 0; m < modules.size(); ++m)
+        if (compiledBefore[m])
+            state[m] = Done;
+    // Each start of a unit reads at least one more unit of its clause than the one overtaken did,
+    // so restarts are bounded; the limit only guards against what the compiler rejects.
+    std::size_t restarts = 0;
+    std::size_t restartLimit = 64 * modules.size() + 64;
+    std::vector<std::vector<bool>> still(modules.size());
+    struct TFrame {
+        std::size_t Module, Next;
+    };
+    std::vector<TFrame> stack;
+    auto compile = [&](std::size_t start) {
+        state[start] = InterfaceUses;
+        stack.push_back({start, 0});
+        while (!stack.empty()) {
+            TFrame& frame = stack.back();
+            const std::size_t m = frame.Module;
+            if (state[m] == Done) { // a start overtaken by a fresh one
+                stack.pop_back();
+                continue;
+            }
+            const std::vector<TUsedUnit>& uses = modules[m].Uses;
+            if (state[m] == InterfaceUses && (frame.Next == uses.size() || !uses[frame.Next].InInterface))
+                state[m] = InterfaceDone;
+            if (frame.Next < uses.size()) {
+                const int j = usedIndex[m][frame.Next++];
+                if (j < 0 || static_cast<std::size_t>(j) == m)
+                    continue;
+                const auto u = static_cast<std::size_t>(j);
+                if (state[u] == NotStarted || (state[u] == InterfaceUses && restarts++ < restartLimit)) {
+                    state[u] = InterfaceUses;
+                    stack.push_back({u, 0});
+                }
+                continue;
+            }
+            std::vector<bool>& open = still[m];
+            open.assign(uses.size(), false);
+            for (std::size_t i = 0; i < uses.size(); ++i) {
+                const int j = usedIndex[m][i];
+                open[i] = j >= 0 && static_cast<std::size_t>(j) != m && state[static_cast<std::size_t>(j)] != Done;
+            }
+            state[m] = Done;
+            stack.pop_back();
+        }
+    };
+    if (first < modules.size())
+        compile(first);
+    for (std::size_t m = 0; m < modules.size(); ++m)
+        if (state[m] == NotStarted)
+            compile(m);
+    return still;
+}
+
 } // namespace
 
 const char* UnusedKindText(TUnusedKind kind)
@@ -59,6 +130,17 @@ const char* UnusedKindText(TUnusedKind kind)
 }
 
 TUnusedUnits FindUnusedUnits(TScanner& scanner)
+{
+    const std::string& target = scanner.BuildTarget();
+    if (target.rfind("fpc-", 0) != 0)
+        return FindUnusedUnits(scanner, nullptr);
+    const TFpcInstall install = SystemFpcInstall(target);
+    const TLibrarySources sources = TLibrarySources::Find(TLibrarySources::FpcSourceRoot(install.Version),
+                                                          FpcUnitFolders(install), install.Cpu, install.Os);
+    return FindUnusedUnits(scanner, &sources);
+}
+
+TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySources)
 {
     TUnusedUnits found;
     // The files the build read: the main source, then each unit's file, once each.
@@ -88,20 +170,66 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner)
     }
     found.FilesRead = modules.size();
 
-    TSymbolWorld world;
-    std::unordered_map<std::string, const TModuleSymbols*> units;
-    for (const TModuleSymbols& m : modules) {
-        world.Add(m);
-        if (m.Kind == TModuleKind::Unit && !m.Name.empty())
-            units.emplace(UpperCase(m.Name), &m);
+    std::unordered_map<std::string, std::size_t> units;
+    for (std::size_t f = 0; f < modules.size(); ++f)
+        if (modules[f].Kind == TModuleKind::Unit && !modules[f].Name.empty())
+            units.emplace(UpperCase(modules[f].Name), f);
+
+    // The library's units the files name, and those these name in turn, read from their sources
+    // where the library has them: what they declare decides whether a file needs them. One whose
+    // include files are not all found is not judged (what it declares is not all known).
+    std::vector<bool> library(modules.size(), false);
+    if (librarySources && !librarySources->Empty()) {
+        std::unordered_set<std::string> tried;
+        for (std::size_t f = 0; f < modules.size(); ++f)
+            for (std::size_t i = 0; i < modules[f].Uses.size(); ++i) {
+                const std::string name = UpperCase(modules[f].Uses[i].Name);
+                if (units.count(name) || !tried.insert(name).second)
+                    continue;
+                const std::string file = librarySources->FileOf(name);
+                std::string bytes;
+                if (file.empty() || !ReadBytes(file, bytes))
+                    continue;
+                bool complete = true;
+                const TSymbolIncludeLoader loadLibrary = [&](std::string_view include, const std::string& includer,
+                                                             std::string& path, std::string& text) {
+                    const bool got = librarySources->FindInclude(include, includer, path, text);
+                    complete = complete && got;
+                    return got;
+                };
+                TModuleSymbols read = ReadModuleSymbols(bytes, file, scanner.Defines, loadLibrary);
+                if (!complete || read.Incomplete || read.Kind != TModuleKind::Unit)
+                    continue;
+                units.emplace(UpperCase(read.Name), modules.size());
+                modules.push_back(std::move(read));
+                paths.push_back(file);
+                library.push_back(true);
+            }
     }
+
+    // The library's types stay out of the look-ups of members (where a member's type is not
+    // followed, every unit declaring such a member is charged): followed through the library,
+    // the look-ups miss more of what the compiler finds than they gain.
+    TSymbolWorld world;
+    for (std::size_t f = 0; f < modules.size(); ++f)
+        if (!library[f])
+            world.Add(modules[f]);
+    std::vector<std::vector<int>> usedIndex(modules.size());
+    for (std::size_t f = 0; f < modules.size(); ++f)
+        for (const TUsedUnit& u : modules[f].Uses) {
+            auto it = units.find(UpperCase(u.Name));
+            usedIndex[f].push_back(it == units.end() || it->second == f ? -1 : static_cast<int>(it->second));
+        }
+    // The main program is compiled first; a package's units in the order the files were read.
+    // The library's units are compiled already.
+    const std::vector<std::vector<bool>> stillCompiling = StillCompiling(modules, usedIndex, 0, library);
     for (std::size_t f = 0; f < modules.size(); ++f) {
+        if (library[f])
+            continue;
         const TModuleSymbols& m = modules[f];
         std::vector<const TModuleSymbols*> used;
-        for (const TUsedUnit& u : m.Uses) {
-            auto it = units.find(UpperCase(u.Name));
-            used.push_back(it == units.end() || it->second == &m ? nullptr : it->second);
-        }
+        for (int j : usedIndex[f])
+            used.push_back(j < 0 ? nullptr : &modules[static_cast<std::size_t>(j)]);
         const std::vector<TUnitNeed> needs = UnitNeeds(m, used, world);
         for (std::size_t i = 0; i < needs.size(); ++i) {
             const TUsedUnit& u = m.Uses[i];
@@ -109,7 +237,11 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner)
             case TUnitNeed::Unknown: ++found.UsesNotJudged; break;
             case TUnitNeed::Unused: found.Uses.push_back({paths[f], u.Line, u.Name, TUnusedKind::NotUsed}); break;
             case TUnitNeed::InitializationOnly:
-                found.Uses.push_back({paths[f], u.Line, u.Name, TUnusedKind::InitializationOnly});
+                // A unit still being compiled when this file was done is one the program holds
+                // through the units that named it first: its code runs whether this file names
+                // it or not, and the compiler does not know yet that it has any.
+                found.Uses.push_back({paths[f], u.Line, u.Name,
+                                      stillCompiling[f][i] ? TUnusedKind::NotUsed : TUnusedKind::InitializationOnly});
                 break;
             case TUnitNeed::Implementation:
                 if (u.InInterface && m.Kind == TModuleKind::Unit)

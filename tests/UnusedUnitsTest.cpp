@@ -1,3 +1,4 @@
+#include "analysis/LibrarySources.h"
 #include "analysis/UnusedUnits.h"
 #include "core/Strings.h"
 #include "pascal/NameUses.h"
@@ -421,4 +422,131 @@ TEST(UnusedUnitsTest, CommandLineTextJsonAndExitStatus)
     EXPECT_EQ(json.substr(json.size() - 3), "]}\n");
     run("--unused --format dot", status);
     EXPECT_EQ(status, 2);
+}
+
+namespace {
+
+// "FILE(LINE) UNIT KIND" for each finding of the program `main` in `dir`, the library's
+// sources given.
+std::vector<std::string> Findings(const TTempDir& dir, const std::string& main, const TLibrarySources* library)
+{
+    TScanner scanner;
+    scanner.PascalSyntax = true;
+    scanner.HideSystemUnits = false;
+    scanner.BuildProject(dir / main);
+    std::vector<std::string> out;
+    for (const TUnusedUse& u : FindUnusedUnits(scanner, library).Uses)
+        out.push_back(std::filesystem::path(u.File).filename().string() + "(" + std::to_string(u.Line) + ") " + u.Unit +
+                      " " + UnusedKindText(u.Kind));
+    return out;
+}
+
+} // namespace
+
+TEST(UnusedUnitsTest, UnitStillBeingCompiledCountsAsNotUsed)
+{
+    // Free Pascal 3.2.2, fpc -vh -B p.lpr: in the first program B names A from its
+    // implementation while A waits in its own implementation's clause for B: A's initialization
+    // is not known yet and the compiler says "Unit "A" not used in B". In the second, A waits in
+    // its interface's clause: the compiler compiles A afresh for B, and says nothing of A.
+    // A's and C's initialization are known when the program is done.
+    const std::string program = "program p;\nuses A, C;\nbegin\nend.\n";
+    const std::string b = "unit B;\ninterface\nimplementation\nuses A;\nend.\n";
+    const std::string c = "unit C;\ninterface\nimplementation\ninitialization\n  WriteLn('c');\nend.\n";
+    struct TCase {
+        const char* A;
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {"unit A;\ninterface\nprocedure Hello;\nimplementation\nuses B;\nprocedure Hello; begin end;\n"
+         "initialization\n  Hello;\nend.\n",
+         {"a.pas(5) B not used", "b.pas(4) A not used", "p.lpr(2) A used for its initialization only",
+          "p.lpr(2) C used for its initialization only"}},
+        {"unit A;\ninterface\nuses B;\nprocedure Hello;\nimplementation\nprocedure Hello; begin end;\n"
+         "initialization\n  Hello;\nend.\n",
+         {"a.pas(3) B not used", "b.pas(4) A used for its initialization only",
+          "p.lpr(2) A used for its initialization only", "p.lpr(2) C used for its initialization only"}},
+    };
+    for (const TCase& test : cases) {
+        TTempDir dir;
+        dir.Write("p.lpr", program);
+        dir.Write("a.pas", test.A);
+        dir.Write("b.pas", b);
+        dir.Write("c.pas", c);
+        EXPECT_EQ(Findings(dir, "p.lpr", nullptr), test.Expected) << test.A;
+    }
+}
+
+TEST(UnusedUnitsTest, LibrarySourcesForTheTarget)
+{
+    TTempDir dir;
+    const std::string src = dir / "src";
+    // The compiled units, a folder a package.
+    dir.Write("units/rtl/baseunix.ppu", "");
+    dir.Write("units/rtl/lonely.ppu", "");
+    dir.Write("units/fcl-base/contnrs.ppu", "");
+    dir.Write("units/fcl-base/nosource.ppu", "");
+    // Their sources, with variants for other systems and processors, and examples.
+    dir.Write("src/rtl/win/baseunix.pp", "win");
+    dir.Write("src/rtl/unix/baseunix.pp", "unix");
+    dir.Write("src/rtl/linux/ostypes.inc", "linux");
+    dir.Write("src/rtl/win/ostypes.inc", "win");
+    dir.Write("src/rtl/i386/cpu.inc", "i386");
+    dir.Write("src/rtl/x86_64/cpu.inc", "x86_64");
+    dir.Write("src/rtl/objpas/lonely.pp", "lonely");
+    dir.Write("src/packages/fcl-base/examples/contnrs.pp", "example");
+    dir.Write("src/packages/fcl-base/src/contnrs.pp", "contnrs");
+    const TLibrarySources sources = TLibrarySources::Find(
+        src, {dir / "units/rtl", dir / "units/fcl-base/", dir / "units/missing"}, "x86_64", "linux");
+    EXPECT_EQ(sources.FileOf("BaseUnix"), src + "/rtl/unix/baseunix.pp");
+    EXPECT_EQ(sources.FileOf("CONTNRS"), src + "/packages/fcl-base/src/contnrs.pp");
+    EXPECT_EQ(sources.FileOf("lonely"), src + "/rtl/objpas/lonely.pp");
+    EXPECT_EQ(sources.FileOf("nosource"), "");
+    EXPECT_EQ(sources.FileOf("notalibraryunit"), "");
+    std::string path, bytes;
+    struct TInclude {
+        const char* Name;
+        const char* Includer;
+        const char* Bytes; // null: not found
+    } includes[] = {
+        {"ostypes.inc", "/rtl/unix/baseunix.pp", "linux"},
+        {"cpu", "/rtl/unix/baseunix.pp", "x86_64"},
+        {"OSTYPES.INC", "/rtl/unix/baseunix.pp", "linux"},
+        {"lonely.pp", "/rtl/unix/baseunix.pp", "lonely"},
+        {"contnrs.pp", "/rtl/unix/baseunix.pp", nullptr}, // another package's
+        {"nothere.inc", "/rtl/unix/baseunix.pp", nullptr},
+    };
+    for (const TInclude& inc : includes) {
+        bytes.clear();
+        const bool found = sources.FindInclude(inc.Name, src + inc.Includer, path, bytes);
+        EXPECT_EQ(found, inc.Bytes != nullptr) << inc.Name;
+        if (inc.Bytes) {
+            EXPECT_EQ(bytes, inc.Bytes) << inc.Name;
+        }
+    }
+    EXPECT_TRUE(TLibrarySources::Find(dir / "none", {dir / "units/rtl"}, "x86_64", "linux").Empty());
+}
+
+TEST(UnusedUnitsTest, LibraryUnitsJudgedFromTheirSources)
+{
+    TTempDir dir;
+    dir.Write("units/fcl-base/contnrs.ppu", "");
+    dir.Write("units/fcl-base/strutilsx.ppu", "");
+    dir.Write("units/fcl-base/partial.ppu", "");
+    dir.Write("units/fcl-base/deeper.ppu", "");
+    dir.Write("src/packages/fcl-base/src/contnrs.pp",
+              "unit Contnrs;\ninterface\nuses Deeper;\ntype\n  TObjectList = class\n  end;\nimplementation\nend.\n");
+    dir.Write("src/packages/fcl-base/src/deeper.pp", "unit Deeper;\ninterface\nconst Depth = 1;\nimplementation\nend.\n");
+    dir.Write("src/packages/fcl-base/src/strutilsx.pp",
+              "unit StrUtilsX;\ninterface\nfunction Reverse(const S: string): string;\nimplementation\n"
+              "function Reverse(const S: string): string; begin Result := S; end;\nend.\n");
+    // What this one declares is not all known: one of its include files is missing.
+    dir.Write("src/packages/fcl-base/src/partial.pp",
+              "unit Partial;\ninterface\n{$I partialh.inc}\nimplementation\nend.\n");
+    dir.Write("app/p.lpr", "program p;\nuses Contnrs, StrUtilsX, Partial, Deeper;\nvar L: TObjectList;\nbegin\nend.\n");
+    const TLibrarySources sources =
+        TLibrarySources::Find(dir / "src", {dir / "units/fcl-base"}, "x86_64", "linux");
+    EXPECT_EQ(Findings(dir, "app/p.lpr", &sources),
+              (std::vector<std::string>{"p.lpr(2) StrUtilsX not used", "p.lpr(2) Deeper not used"}));
+    // Without the sources, none of them is judged.
+    EXPECT_EQ(Findings(dir, "app/p.lpr", nullptr), std::vector<std::string>{});
 }
