@@ -207,13 +207,9 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
             }
     }
 
-    // The library's types stay out of the look-ups of members (where a member's type is not
-    // followed, every unit declaring such a member is charged): followed through the library,
-    // the look-ups miss more of what the compiler finds than they gain.
     TSymbolWorld world;
-    for (std::size_t f = 0; f < modules.size(); ++f)
-        if (!library[f])
-            world.Add(modules[f]);
+    for (const TModuleSymbols& m : modules)
+        world.Add(m);
     std::vector<std::vector<int>> usedIndex(modules.size());
     for (std::size_t f = 0; f < modules.size(); ++f)
         for (const TUsedUnit& u : modules[f].Uses) {

@@ -93,7 +93,8 @@ public:
     {
         struct TItem {
             std::string Name;
-            bool Start; // the type asked for, or an alias of it: not an ancestor
+            bool Start;            // the type asked for, or an alias of it: not an ancestor
+            bool TypeOnly = false; // the member was found: only its type is looked for
         };
         std::vector<TItem> names{{type, true}};
         std::unordered_set<std::string> seen;
@@ -109,7 +110,7 @@ public:
             if (structs.empty()) {
                 // An alias (TFoo = TBar) or a class reference type (TFoo = class of TBar).
                 if (const std::string* target = world_.TargetOf(item.Name)) {
-                    names.push_back({*target, item.Start});
+                    names.push_back({*target, item.Start, item.TypeOnly});
                     continue;
                 }
                 if (IsRoot(item.Name) || (item.Start && (world_.IsType(item.Name) || IsBuiltin(item.Name)))) {
@@ -129,18 +130,45 @@ public:
             any = true;
             for (const auto& [module, info] : structs) {
                 if (info->Members.count(m)) {
-                    Charged.insert(module);
+                    if (!item.TypeOnly)
+                        Charged.insert(module);
                     auto t = info->MemberTypes.find(m);
                     if (t != info->MemberTypes.end()) {
                         types.insert(t->second);
                         TypesSeen.insert(t->second);
+                    } else if (!info->Parent.empty()) {
+                        // A property published again has its ancestor's type.
+                        names.push_back({info->Parent, false, true});
                     }
                 } else if (!info->Parent.empty()) {
-                    names.push_back({info->Parent, false});
+                    names.push_back({info->Parent, false, item.TypeOnly});
                 }
             }
         }
         return known && any;
+    }
+
+    // True when `m` is a member of type `type` or of one of its ancestors that the files read
+    // declare.
+    bool IsMember(const std::string& type, const std::string& m) const
+    {
+        std::vector<std::string> names{type};
+        std::unordered_set<std::string> seen;
+        for (std::size_t steps = 0; !names.empty() && steps < 256; ++steps) {
+            const std::string name = std::move(names.back());
+            names.pop_back();
+            if (!seen.insert(name).second)
+                continue;
+            std::vector<TSymbolWorld::TStruct> structs;
+            world_.StructsNamed(name, &file_, structs);
+            for (const auto& [module, info] : structs) {
+                if (info->Members.count(m))
+                    return true;
+                if (!info->Parent.empty())
+                    names.push_back(info->Parent);
+            }
+        }
+        return false;
     }
 
     // The types a name before a dot may stand for; false when it may stand for something unknown.
@@ -221,10 +249,13 @@ public:
                 indexes[k] = -1;
             }
         }
-        // A unit's name may qualify the rest: the name after it is that unit's.
+        // A unit's name may qualify the rest: the name after it is that unit's. Not where the
+        // first name is one the file declares (a field named as a unit, as a form's field after
+        // its component's unit): that one is found first.
         std::size_t head = 0;
         std::string prefix;
-        for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+        const bool declared = file_.NameTypes.count(parts[0]) || (!self.empty() && IsMember(self, parts[0]));
+        for (std::size_t k = 0; k + 1 < parts.size() && !declared; ++k) {
             prefix += (k ? "." : "") + parts[k];
             if (IsUnitName(prefix))
                 head = k + 1;

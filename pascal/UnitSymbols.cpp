@@ -1393,7 +1393,9 @@ private:
             if (c == '[') {
                 // Name[...]: an element of an array, or a default array property; "NAME[]" in a
                 // chain, looked up through the type of what is indexed where that is known.
-                const bool indexes = prevKind_ == TPascalTokenKind::Identifier || prev_ == ")" || prev_ == "]" || prev_ == "^";
+                // After a reserved word (`in [...]`, `of [...]`): a set.
+                const bool indexes = (prevKind_ == TPascalTokenKind::Identifier && (prevEscaped_ || !IsPascalReservedWord(prev_))) ||
+                                     prev_ == ")" || prev_ == "]" || prev_ == "^";
                 const bool chained = indexes && !chain_.empty() && chain_.size() < 256;
                 if (indexes && !chained)
                     RefMember("[DEFAULT]");
@@ -1522,8 +1524,11 @@ private:
                 pending_.pop_back();
                 FlushPending();
                 if (c == ';') {
-                    // Published again: the ancestor's property.
+                    // Published again: a property of this class from now on (its type the
+                    // ancestor's), which refers to the ancestor's.
                     RefMember(name);
+                    if (TopStruct())
+                        Declare(name);
                     EndDecl();
                     return;
                 }

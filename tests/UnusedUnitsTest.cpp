@@ -96,7 +96,10 @@ TEST(UnitSymbolsTest, InterfaceNamesMembersAndRoutines)
         EXPECT_FALSE(Has(m.Globals, notGlobal)) << notGlobal;
     for (const char* member : {"FX", "FY", "M", "ITEMS", "TAG", "KIND", "LO", "HI", "WHOLE", "PART", "UP", "[DEFAULT]"})
         EXPECT_TRUE(Has(m.Members, member)) << member;
-    EXPECT_FALSE(Has(m.Members, "CAPTION")); // published again: the ancestor's
+    // Published again: the compiler declares it again in the class, of the ancestor's type.
+    EXPECT_TRUE(Has(m.Members, "CAPTION"));
+    EXPECT_TRUE(Has(m.Structs.at("TC").Members, "CAPTION"));
+    EXPECT_FALSE(m.Structs.at("TC").MemberTypes.count("CAPTION"));
     EXPECT_TRUE(Has(m.Routines, "F"));
     EXPECT_FALSE(Has(m.Routines, "V"));
     EXPECT_TRUE(Has(m.HelperMembers, "UP"));
@@ -287,7 +290,11 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
     const std::string list = "unit Lst; interface uses Oth; type TList2 = class function Get(I: Integer): TOther; "
                              "property Items[I: Integer]: TOther read Get; default; end; implementation "
                              "function TList2.Get(I: Integer): TOther; begin Result := nil; end; end.";
-    const std::vector<std::string> units = {classes, derived, other, list};
+    // Publishes Size again, here of a type with a member Own.
+    const std::string republished =
+        "unit Pub; interface uses Cls, Oth; type TPubBase = class(TBase) FSize: TOther; property Size: TOther read FSize; end; "
+        "TPub = class(TPubBase) published property Size; end; implementation end.";
+    const std::vector<std::string> units = {classes, derived, other, list, republished};
     const TRow rows[] = {
         {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
          "Oth=unused Der=implementation"},
@@ -326,6 +333,16 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "Oth=implementation Der=implementation"},
         {"a type no file read declares has none of their members",
          "program P; uses Oth, Lost; var R: TLostThing; begin R.Own; end.", "Oth=unused Lost=unknown"},
+        {"a set after `in` indexes nothing",
+         "program P; uses Lst, Der; var M: TMid; begin if M.Size in [1, 2] then M.Own; end.",
+         "Lst=unused Der=implementation"},
+        {"a field named as a unit is found before the unit",
+         "program P; uses Oth, Der, Cls; type TF = class Der: TMid; procedure Go; end; "
+         "procedure TF.Go; begin Der.Run; end; begin end.",
+         "Oth=unused Der=implementation Cls=implementation"},
+        {"a property published again is the descendant's, of the ancestor's type",
+         "program P; uses Oth, Der, Pub, Cls; var X: TPub; begin X.Size.Own; X.Run; end.",
+         "Oth=implementation Der=unused Pub=implementation Cls=implementation"},
     };
     for (const TRow& row : rows)
         EXPECT_EQ(Needs(units, row.File), row.Expected) << row.What;
