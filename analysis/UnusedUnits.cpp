@@ -8,7 +8,10 @@
 #include "scanner/Scanner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <iterator>
 #include <sstream>
 #include <unordered_map>
@@ -117,6 +120,23 @@ std::vector<std::vector<bool>> StillCompiling(const std::vector<TModuleSymbols>&
     return still;
 }
 
+// Calls work(i) for each i below `count`, spread over the processors; each i once.
+template <typename TWork> void ForEachOnProcessors(std::size_t count, const TWork& work)
+{
+    const std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, count});
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;)
+            work(i);
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+}
+
 } // namespace
 
 const char* UnusedKindText(TUnusedKind kind)
@@ -154,20 +174,31 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
         if (v.Kind != TVertexKind::vkProject && !v.File.empty() && seen.insert(v.File).second)
             files.push_back(v.File);
 
-    const TSymbolIncludeLoader load = [&scanner](std::string_view name, const std::string& includer, std::string& path,
-                                                 std::string& bytes) {
+    // The files are read side by side; the scanner finds include files for one at a time.
+    std::mutex includes;
+    const TSymbolIncludeLoader load = [&](std::string_view name, const std::string& includer, std::string& path,
+                                          std::string& bytes) {
+        std::lock_guard<std::mutex> lock(includes);
         return scanner.FindIncludeFile(name, includer, path, bytes);
     };
+    std::vector<TModuleSymbols> read(files.size());
+    std::vector<char> readable(files.size(), 0);
+    ForEachOnProcessors(files.size(), [&](std::size_t f) {
+        std::string bytes;
+        if (!ReadBytes(files[f], bytes))
+            return;
+        read[f] = ReadModuleSymbols(bytes, files[f], scanner.Defines, load, scanner.Project.SyntaxMode);
+        readable[f] = 1;
+    });
     std::vector<TModuleSymbols> modules;
     modules.reserve(files.size());
     std::vector<std::string> paths;
-    for (const std::string& file : files) {
-        std::string bytes;
-        if (!ReadBytes(file, bytes))
-            continue;
-        modules.push_back(ReadModuleSymbols(bytes, file, scanner.Defines, load, scanner.Project.SyntaxMode));
-        paths.push_back(file);
-    }
+    for (std::size_t f = 0; f < files.size(); ++f)
+        if (readable[f]) {
+            modules.push_back(std::move(read[f]));
+            paths.push_back(files[f]);
+        }
+    read.clear();
     found.FilesRead = modules.size();
 
     std::unordered_map<std::string, std::size_t> units;
@@ -181,30 +212,43 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
     std::vector<bool> library(modules.size(), false);
     if (librarySources && !librarySources->Empty()) {
         std::unordered_set<std::string> tried;
-        for (std::size_t f = 0; f < modules.size(); ++f)
-            for (std::size_t i = 0; i < modules[f].Uses.size(); ++i) {
-                const std::string name = UpperCase(modules[f].Uses[i].Name);
-                if (units.count(name) || !tried.insert(name).second)
-                    continue;
-                const std::string file = librarySources->FileOf(name);
+        // Wave by wave: the units that the modules read last name, read side by side.
+        for (std::size_t from = 0; from < modules.size();) {
+            std::vector<std::string> wave;
+            for (std::size_t f = from; f < modules.size(); ++f)
+                for (const TUsedUnit& u : modules[f].Uses) {
+                    std::string name = UpperCase(u.Name);
+                    if (!units.count(name) && tried.insert(name).second)
+                        wave.push_back(std::move(name));
+                }
+            from = modules.size();
+            std::vector<TModuleSymbols> got(wave.size());
+            std::vector<std::string> gotFiles(wave.size());
+            ForEachOnProcessors(wave.size(), [&](std::size_t w) {
+                std::string file = librarySources->FileOf(wave[w]);
                 std::string bytes;
                 if (file.empty() || !ReadBytes(file, bytes))
-                    continue;
+                    return;
                 bool complete = true;
                 const TSymbolIncludeLoader loadLibrary = [&](std::string_view include, const std::string& includer,
                                                              std::string& path, std::string& text) {
-                    const bool got = librarySources->FindInclude(include, includer, path, text);
-                    complete = complete && got;
-                    return got;
+                    const bool found = librarySources->FindInclude(include, includer, path, text);
+                    complete = complete && found;
+                    return found;
                 };
                 TModuleSymbols read = ReadModuleSymbols(bytes, file, scanner.Defines, loadLibrary);
-                if (!complete || read.Incomplete || read.Kind != TModuleKind::Unit)
-                    continue;
-                units.emplace(UpperCase(read.Name), modules.size());
-                modules.push_back(std::move(read));
-                paths.push_back(file);
-                library.push_back(true);
-            }
+                if (complete && !read.Incomplete && read.Kind == TModuleKind::Unit) {
+                    got[w] = std::move(read);
+                    gotFiles[w] = std::move(file);
+                }
+            });
+            for (std::size_t w = 0; w < wave.size(); ++w)
+                if (!gotFiles[w].empty() && units.emplace(UpperCase(got[w].Name), modules.size()).second) {
+                    modules.push_back(std::move(got[w]));
+                    paths.push_back(std::move(gotFiles[w]));
+                    library.push_back(true);
+                }
+        }
     }
 
     TSymbolWorld world;
@@ -219,17 +263,20 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
     // The main program is compiled first; a package's units in the order the files were read.
     // The library's units are compiled already.
     const std::vector<std::vector<bool>> stillCompiling = StillCompiling(modules, usedIndex, 0, library);
-    for (std::size_t f = 0; f < modules.size(); ++f) {
+    std::vector<std::vector<TUnitNeed>> needs(modules.size());
+    ForEachOnProcessors(modules.size(), [&](std::size_t f) {
         if (library[f])
-            continue;
-        const TModuleSymbols& m = modules[f];
+            return;
         std::vector<const TModuleSymbols*> used;
         for (int j : usedIndex[f])
             used.push_back(j < 0 ? nullptr : &modules[static_cast<std::size_t>(j)]);
-        const std::vector<TUnitNeed> needs = UnitNeeds(m, used, world);
-        for (std::size_t i = 0; i < needs.size(); ++i) {
+        needs[f] = UnitNeeds(modules[f], used, world);
+    });
+    for (std::size_t f = 0; f < modules.size(); ++f) {
+        const TModuleSymbols& m = modules[f];
+        for (std::size_t i = 0; i < needs[f].size(); ++i) {
             const TUsedUnit& u = m.Uses[i];
-            switch (needs[i]) {
+            switch (needs[f][i]) {
             case TUnitNeed::Unknown: ++found.UsesNotJudged; break;
             case TUnitNeed::Unused: found.Uses.push_back({paths[f], u.Line, u.Name, TUnusedKind::NotUsed}); break;
             case TUnitNeed::InitializationOnly:
