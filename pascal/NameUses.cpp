@@ -2,6 +2,8 @@
 
 #include "core/Strings.h"
 
+#include <algorithm>
+
 #include <unordered_set>
 
 namespace {
@@ -473,6 +475,9 @@ void TSymbolWorld::Add(const TModuleSymbols& module)
     for (const auto& [name, target] : module.TypeTargets)
         targets_.emplace(name, target);
     classOperators_.insert(module.ClassOperators.begin(), module.ClassOperators.end());
+    for (const std::string& value : module.EnumValues)
+        if (module.Globals.count(value))
+            enumValues_.insert(value);
     for (const auto& [name, types] : module.ExportedTypes) {
         auto& t = exported_[name];
         if (t.size() < 256)
@@ -527,6 +532,8 @@ bool TSymbolWorld::RecordOperatorFirst(const std::string& signature) const
     return structs_.count(type) == 0;
 }
 
+bool TSymbolWorld::IsEnumValue(const std::string& name) const { return enumValues_.count(name) > 0; }
+
 const std::string* TSymbolWorld::TargetOf(const std::string& name) const
 {
     auto it = targets_.find(name);
@@ -577,7 +584,7 @@ bool TSymbolWorld::RunsCode(const TModuleSymbols& unit) const
 // True when the file may apply one of the unit's operators that it applies the token of: it has
 // something of every type one of them takes (a variable, a member found, a name of the type; the
 // system unit's types always), or the unit's operators are not known.
-bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const TNameRefs& refs,
+bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const TNameRefs& refs, std::uint32_t applied,
                   const std::unordered_set<std::string>& typesSeen, const TSymbolWorld& world)
 {
     if (unit.OperatorSignatures.empty())
@@ -592,7 +599,7 @@ bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const 
     };
     for (const std::string& signature : unit.OperatorSignatures) {
         const std::size_t colon = signature.find(':'), arrow = signature.rfind('>');
-        if ((static_cast<std::uint32_t>(std::stoul(signature.substr(0, colon))) & refs.Operators) == 0)
+        if ((static_cast<std::uint32_t>(std::stoul(signature.substr(0, colon))) & applied) == 0)
             continue;
         // A global operator that a record it takes declares too is never the one found.
         if (!unit.ClassOperators.count(signature.substr(0, signature.rfind('>'))) && world.RecordOperatorFirst(signature))
@@ -637,6 +644,14 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
         for (std::size_t i = 0; i < visible.size(); ++i)
             if (!file.Uses[i].InInterface)
                 visible[i] = nullptr;
+    // An `in` whose left side is an enumeration value every time is the language's own test
+    // of a set: no unit's operator.
+    std::uint32_t applied = refs.Operators;
+    if ((applied & opIn) != 0 && !refs.InLefts.empty() &&
+        std::all_of(refs.InLefts.begin(), refs.InLefts.end(), [&](const std::string& left) {
+            return !file.NameTypes.count(left) && (file.EnumValues.count(left) || world.IsEnumValue(left));
+        }))
+        applied &= ~std::uint32_t{opIn};
     TResolver resolver(file, visible, world);
     for (const std::string& name : refs.Plain)
         resolver.Plain(name);
@@ -657,8 +672,8 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
             continue;
         charged[i] = resolver.Charged.count(unit) || refs.Qualifiers.count(UpperCase(file.Uses[i].Name)) ||
                      (!unit->Name.empty() && refs.Qualifiers.count(UpperCase(unit->Name))) ||
-                     ((refs.Operators & unit->Operators) != 0 && OperandsSeen(*unit, file, refs, resolver.TypesSeen, world) &&
-                      !OperatorsHidden(*unit, visible, i, refs.Operators)) ||
+                     ((applied & unit->Operators) != 0 && OperandsSeen(*unit, file, refs, applied, resolver.TypesSeen, world) &&
+                      !OperatorsHidden(*unit, visible, i, applied)) ||
                      Meets(refs.Members, unit->Members);
     }
     return charged;

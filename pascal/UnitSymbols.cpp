@@ -144,7 +144,7 @@ std::uint32_t OperatorBits(std::string_view upper)
         std::uint32_t Bits;
     };
     static constexpr TOp ops[] = {
-        {"+", opPlus}, {"-", opMinus}, {"*", opStar}, {"/", opSlash}, {"=", opEqual}, {"<", opLess},
+        {"+", opPlus}, {"-", opMinus}, {"*", opStar}, {"**", opPower}, {"/", opSlash}, {"=", opEqual}, {"<", opLess},
         {">", opGreater}, {":", opAssign}, {"ADD", opPlus}, {"POSITIVE", opPlus}, {"INC", opPlus},
         {"SUBTRACT", opMinus}, {"NEGATIVE", opMinus}, {"DEC", opMinus}, {"MULTIPLY", opStar}, {"DIVIDE", opSlash},
         {"INTDIVIDE", opDiv}, {"DIV", opDiv}, {"MODULUS", opMod}, {"MOD", opMod}, {"EQUAL", opEqual},
@@ -196,6 +196,8 @@ public:
     {
         if (depth == 1)
             AdvanceLine(t.Text.data());
+        if (inOperand_ != 0)
+            InOperand(t);
         Token(t);
         // The token before the next one, kept as a copy: an include file's text is gone once
         // the file has been read.
@@ -659,7 +661,7 @@ private:
         switch (t.Text[0]) {
         case '+': r.Operators |= opPlus; break;
         case '-': r.Operators |= opMinus; break;
-        case '*': r.Operators |= opStar; break;
+        case '*': r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == "*" ? opPower : opStar; break;
         case '/': r.Operators |= opSlash; break;
         case '=':
             r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == ":" ? opAssign : opEqual;
@@ -682,7 +684,38 @@ private:
         else if (w == "NOT") r.Operators |= opNot;
         else if (w == "SHL") r.Operators |= opShl;
         else if (w == "SHR") r.Operators |= opShr;
-        else if (w == "IN") r.Operators |= opIn;
+        else if (w == "IN") {
+            // Decided by what follows (InOperand); what stands before it is kept.
+            inOperand_ = 1;
+            inLeft_ = prevKind_ == TPascalTokenKind::Identifier && !prevEscaped_ && !IsPascalReservedWord(prev_) &&
+                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == ".")
+                          ? prev_
+                          : std::string("?");
+        }
+    }
+
+    // The token after `in` (and after its `[`): `in` applies an operator of a unit's only where
+    // what follows is no set of the language's, whose first element would be a character, a
+    // number or nothing (c in ['a'..'z'], n in [1, 2], x in []).
+    void InOperand(const TPascalToken& t)
+    {
+        if (inOperand_ == 1 && t.Kind == TPascalTokenKind::Symbol && t.Text == "[") {
+            inOperand_ = 2;
+            return;
+        }
+        const bool set = inOperand_ == 2 &&
+                         (t.Kind == TPascalTokenKind::Number ||
+                          (t.Kind == TPascalTokenKind::Symbol && (t.Text == "]" || t.Text == "#")) ||
+                          (t.Kind == TPascalTokenKind::String && (t.Text.size() == 1 || t.Text == "''")));
+        if (!set) {
+            TNameRefs& r = Refs();
+            r.Operators |= opIn;
+            if (r.InLefts.size() < 4096)
+                r.InLefts.insert(inLeft_);
+            else
+                r.InLefts.insert("?");
+        }
+        inOperand_ = 0;
     }
 
     // An identifier referred to in code or in a type or value: a member after a dot, a name
@@ -892,6 +925,8 @@ private:
             if (decl_.EnumDepth >= 0 && decl_.Depth == decl_.EnumDepth && decl_.EnumItem) {
                 decl_.EnumItem = false;
                 DeclareLocal(upper);
+                if (Result.EnumValues.size() < 100000)
+                    Result.EnumValues.insert(upper);
                 if (section_ == Interface && routines_ == 0) {
                     Result.Globals.insert(upper);
                     Result.Members.insert(upper);
@@ -953,8 +988,6 @@ private:
         }
         if (decl_.Operator && decl_.RoutineName.empty()) {
             decl_.RoutineName = upper;
-            if (section_ == Interface && routines_ == 0)
-                Result.Operators |= OperatorBits(upper);
             return;
         }
         if (afterResultColon_) {
@@ -1033,6 +1066,7 @@ private:
                 Result.Routines.insert(name);
         }
         if (isOperator && section_ == Interface && routines_ == 0) {
+            Result.Operators |= OperatorBits(name);
             Result.OperatorTypes.insert(decl_.ParamTypes.begin(), decl_.ParamTypes.end());
             if (!resultType.empty())
                 Result.OperatorTypes.insert(resultType);
@@ -1164,6 +1198,11 @@ private:
     // ---- keywords ----
     void Keyword(const std::string& w)
     {
+        if (decl_.Phase == TPhase::Routine && decl_.Operator && decl_.RoutineName.empty() && decl_.ParamDepth == 0) {
+            // operator in (...), operator mod (...): a reserved word names it.
+            decl_.RoutineName = w;
+            return;
+        }
         KeywordOperator(w);
         if (w == "OF" && variantCase_ && !InCode()) {
             FlushPending();
@@ -1657,12 +1696,10 @@ private:
     void RoutineSymbol(const TPascalToken& t)
     {
         const char c = t.Text[0];
-        if (decl_.Operator && decl_.RoutineName.empty()) {
+        if (decl_.Operator && decl_.ParamDepth == 0 &&
+            (decl_.RoutineName.empty() || (decl_.RoutineName == "*" && c == '*' && prev_ == "*"))) {
             // operator + (...), operator := (...), operator ** (...)
-            std::string name(1, c);
-            decl_.RoutineName = name;
-            if (section_ == Interface && routines_ == 0)
-                Result.Operators |= OperatorBits(name);
+            decl_.RoutineName += c;
             return;
         }
         if (decl_.ParamDepth > 0) {
@@ -1745,6 +1782,8 @@ private:
     TPascalTokenKind prevKind_ = TPascalTokenKind::End, prev2Kind_ = TPascalTokenKind::End;
     std::string prev_, prev2_;
     bool prevEscaped_ = false;
+    int inOperand_ = 0; // after `in` (1), after its `[` (2)
+    std::string inLeft_; // the name before that `in`, "?" for something else
 };
 
 } // namespace

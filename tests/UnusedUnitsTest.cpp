@@ -219,6 +219,15 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
     const std::string derived =
         "unit Der; interface uses Cls; type TMid = class(TBase) procedure Own; end; function Make: TMid; "
         "implementation procedure TMid.Own; begin end; function Make: TMid; begin Result := nil; end; end.";
+    // Operators over the language's own types, applied only where its own do not apply.
+    const std::string strs = "unit Y; interface type TStrs = array of string; implementation end.";
+    const std::string strIn = "unit S; interface uses Y; operator in (const T: string; const A: TStrs): Boolean; "
+                              "implementation operator in (const T: string; const A: TStrs): Boolean; "
+                              "begin Result := False; end; end.";
+    const std::string enums = "unit E; interface type TE = (eOne, eTwo); var Flags: set of TE; implementation end.";
+    const std::string power = "unit W; interface uses Y; operator ** (const B: Double; const A: TStrs): Double; "
+                              "implementation operator ** (const B: Double; const A: TStrs): Double; "
+                              "begin Result := B; end; end.";
     const TRow rows[] = {
         {"plain name", {a}, "program P; uses A; begin WriteLn(Foo); end.", "A=implementation"},
         {"nothing named", {a}, "program P; uses A; begin WriteLn(1); end.", "A=unused"},
@@ -244,6 +253,18 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
                                   "unit O; interface uses T; operator + (const L, R: TV) Z: TV; implementation "
                                   "operator + (const L, R: TV) Z: TV; begin end; end."},
          "program P; uses T, O; var V: TV; begin V.X := 1; end.", "T=implementation O=unused"},
+        {"operator named by a reserved word", {strs, strIn},
+         "program P; uses Y, S; var A: TStrs; X: string; begin if X in A then; end.", "Y=implementation S=implementation"},
+        {"in a set of characters or numbers: the language's own", {strs, strIn},
+         "program P; uses Y, S; var A: TStrs; X: string; begin if X[1] in ['a'..'z', #0] then; if 1 in [] then; end.",
+         "Y=implementation S=unused"},
+        {"in with an enumeration value on the left: the language's own", {strs, strIn, enums},
+         "program P; uses Y, S, E; var A: TStrs; begin if eTwo in Flags then; end.",
+         "Y=implementation S=unused E=implementation"},
+        {"** is no *", {strs, power}, "program P; uses Y, W; var A: TStrs; D: Double; begin D := D * D; end.",
+         "Y=implementation W=unused"},
+        {"** applied", {strs, power}, "program P; uses Y, W; var A: TStrs; D: Double; begin D := D ** D; end.",
+         "Y=implementation W=implementation"},
         {"generic", {"unit G; interface type generic TBox<T> = class Value: T; end; implementation end."},
          "program P; uses G; type TIntBox = specialize TBox<Integer>; begin end.", "G=implementation"},
         {"member through a variable's type", {classes, derived},
