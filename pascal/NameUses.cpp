@@ -42,6 +42,15 @@ bool IsSystemType(const std::string& name)
     return builtin.count(name) > 0;
 }
 
+// Strings and character pointers: indexed, a character.
+bool IsStringType(const std::string& name)
+{
+    static const std::unordered_set<std::string> strings = {
+        "ANSISTRING", "PANSICHAR", "PCHAR", "PWIDECHAR", "RAWBYTESTRING", "SHORTSTRING", "STRING",
+        "UNICODESTRING", "UTF8STRING", "WIDESTRING"};
+    return strings.count(name) > 0;
+}
+
 // Looks names up for one file: which of its used units each name may belong to.
 class TResolver {
 public:
@@ -51,6 +60,8 @@ public:
     }
 
     std::unordered_set<const TModuleSymbols*> Charged;
+    /// Set by a look-up that found an array property (whose brackets are its own).
+    bool IndexedFound = false;
     /// Every type a name or member was found to be of.
     std::unordered_set<std::string> TypesSeen;
 
@@ -134,6 +145,8 @@ public:
                 if (info->Members.count(m)) {
                     if (!item.TypeOnly)
                         Charged.insert(module);
+                    if (info->IndexedMembers.count(m))
+                        IndexedFound = true;
                     auto t = info->MemberTypes.find(m);
                     if (t != info->MemberTypes.end()) {
                         types.insert(t->second);
@@ -148,6 +161,15 @@ public:
             }
         }
         return known && any;
+    }
+
+    // True when one of the file's own structures has a member `m`.
+    bool OwnMember(const std::string& m) const
+    {
+        for (const auto& [name, info] : file_.Structs)
+            if (info.Members.count(m))
+                return true;
+        return false;
     }
 
     // True when `m` is a member of type `type` or of one of its ancestors that the files read
@@ -275,6 +297,7 @@ public:
             }
             std::unordered_set<std::string> next;
             bool all = true;
+            IndexedFound = false;
             for (const std::string& t : types)
                 if (!Lookup(t, m, next))
                     all = false;
@@ -282,7 +305,8 @@ public:
                 Broad(m);
             known = all && !next.empty();
             types = std::move(next);
-            known = Index(indexes[i], known, types);
+            // P.Items[I]: the brackets of an array property are its index.
+            known = Index(indexes[i] > 0 && IndexedFound ? indexes[i] - 1 : indexes[i], known, types);
         }
         return known;
     }
@@ -314,6 +338,10 @@ public:
                 }
                 if (t.compare(0, 2, "[]") == 0) {
                     next.insert(t.substr(2));
+                    continue;
+                }
+                if (IsStringType(t)) {
+                    next.insert("CHAR");
                     continue;
                 }
                 std::vector<TSymbolWorld::TStruct> structs;
@@ -380,6 +408,12 @@ public:
         head = head.substr(0, head.find_first_of("(["));
         std::string through;
         bool known = true;
+        // A name no structure has as a member (a type's, a global's): not what a `with` names.
+        if (!world_.IsAnyMember(head) && !IsMember(self, head) && !OwnMember(head)) {
+            std::unordered_set<std::string> types;
+            ChainTypes(self, chain, types);
+            return;
+        }
         for (const std::string& target : Split(std::string_view(entry).substr(tab + 1, tab2 - tab - 1), ';')) {
             if (target.empty())
                 continue;
@@ -478,6 +512,9 @@ void TSymbolWorld::Add(const TModuleSymbols& module)
     for (const std::string& value : module.EnumValues)
         if (module.Globals.count(value))
             enumValues_.insert(value);
+    for (const auto& [name, info] : module.Structs)
+        members_.insert(info.Members.begin(), info.Members.end());
+    members_.insert(module.HelperMembers.begin(), module.HelperMembers.end());
     for (const auto& [name, types] : module.ExportedTypes) {
         auto& t = exported_[name];
         if (t.size() < 256)
@@ -533,6 +570,8 @@ bool TSymbolWorld::RecordOperatorFirst(const std::string& signature) const
 }
 
 bool TSymbolWorld::IsEnumValue(const std::string& name) const { return enumValues_.count(name) > 0; }
+
+bool TSymbolWorld::IsAnyMember(const std::string& name) const { return members_.count(name) > 0; }
 
 const std::string* TSymbolWorld::TargetOf(const std::string& name) const
 {

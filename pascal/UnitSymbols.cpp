@@ -632,6 +632,9 @@ private:
             const std::string element = SimpleType(std::vector<std::string>(words.begin() + i, words.end()));
             return element.empty() ? std::string() : dims + element;
         }
+        // `string` (not `string[N]`) is a type for all it is a reserved word.
+        if (words[i] == "STRING" && i + 1 == words.size())
+            return words[i];
         const char c = words[i][0];
         if (!((c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80) || IsPascalReservedWord(words[i]))
             return {};
@@ -1188,6 +1191,7 @@ private:
                 // The same name declared again (in another branch or scope): both count.
                 it->second.Members.insert(f.Info.Members.begin(), f.Info.Members.end());
                 it->second.MemberTypes.insert(f.Info.MemberTypes.begin(), f.Info.MemberTypes.end());
+                it->second.IndexedMembers.insert(f.Info.IndexedMembers.begin(), f.Info.IndexedMembers.end());
             }
         }
         decl_ = std::move(f.Saved);
@@ -1576,6 +1580,8 @@ private:
                 decl_.Phase = TPhase::Expr;
                 decl_.Names = true;
                 decl_.Indexed = c == '[';
+                if (TFrame* st = TopStruct(); st && decl_.Indexed && st->Info.IndexedMembers.size() < 100000)
+                    st->Info.IndexedMembers.insert(name);
                 lastPropertyIndexed_ = false;
                 ExprSymbol(t);
                 return;

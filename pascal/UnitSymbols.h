@@ -80,6 +80,8 @@ struct TStructInfo {
     /// The type a member is of (a field's or property's type, a function's result), where it is
     /// written as a type name.
     std::unordered_map<std::string, std::string> MemberTypes;
+    /// Its array properties (Items[Index: Integer]): brackets after one are its index.
+    std::unordered_set<std::string> IndexedMembers;
     bool Helper = false;
     /// Declared in the interface section of a unit: other files see it.
     bool Exported = false;
