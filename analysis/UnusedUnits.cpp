@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -176,6 +177,21 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
 
     // The files are read side by side; the scanner finds include files for one at a time.
     std::mutex includes;
+    // The build compiles each required package through its main unit (NAME.pas beside the
+    // package file), which names every unit of the package.
+    const std::size_t ownFiles = files.size();
+    for (const TProjectSettings::TPackage& package : scanner.Project.RequiredPackages) {
+        const std::string folder = package.File.substr(0, package.File.rfind('/') + 1);
+        for (const std::string& name : {LowerCase(package.Name), package.Name}) {
+            std::error_code ec;
+            const std::string file = folder + name + ".pas";
+            if (std::filesystem::is_regular_file(file, ec)) {
+                if (seen.insert(file).second)
+                    files.push_back(file);
+                break;
+            }
+        }
+    }
     const TSymbolIncludeLoader load = [&](std::string_view name, const std::string& includer, std::string& path,
                                           std::string& bytes) {
         std::lock_guard<std::mutex> lock(includes);
@@ -183,6 +199,7 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
     };
     std::vector<TModuleSymbols> read(files.size());
     std::vector<char> readable(files.size(), 0);
+    std::vector<bool> packageMain;
     ForEachOnProcessors(files.size(), [&](std::size_t f) {
         std::string bytes;
         if (!ReadBytes(files[f], bytes))
@@ -197,6 +214,7 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
         if (readable[f]) {
             modules.push_back(std::move(read[f]));
             paths.push_back(files[f]);
+            packageMain.push_back(f >= ownFiles);
         }
     read.clear();
     found.FilesRead = modules.size();
@@ -258,7 +276,11 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
     for (std::size_t f = 0; f < modules.size(); ++f)
         for (const TUsedUnit& u : modules[f].Uses) {
             auto it = units.find(UpperCase(u.Name));
-            usedIndex[f].push_back(it == units.end() || it->second == f ? -1 : static_cast<int>(it->second));
+            // A package's main unit finds its units in the package's own folders, which the
+            // scan did not search: one not read there is not judged, not taken from the library.
+            const bool judged = it != units.end() && it->second != f &&
+                                !(f < packageMain.size() && packageMain[f] && library[it->second]);
+            usedIndex[f].push_back(judged ? static_cast<int>(it->second) : -1);
         }
     // The main program is compiled first; a package's units in the order the files were read.
     // The library's units are compiled already.

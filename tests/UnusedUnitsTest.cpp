@@ -4,6 +4,7 @@
 #include "pascal/NameUses.h"
 #include "pascal/UnitSymbols.h"
 #include "scanner/Scanner.h"
+#include "ProjectFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -598,4 +599,22 @@ TEST(UnusedUnitsTest, LibraryUnitsJudgedFromTheirSources)
               (std::vector<std::string>{"p.lpr(2) StrUtilsX not used", "p.lpr(2) Deeper not used"}));
     // Without the sources, none of them is judged.
     EXPECT_EQ(Findings(dir, "app/p.lpr", nullptr), std::vector<std::string>{});
+}
+
+TEST(UnusedUnitsTest, RequiredPackagesMainUnitsJudged)
+{
+    // lazbuild compiles each required package through its main unit NAME.pas, which names the
+    // package's units. One the scan did not read is not judged there, nor taken from the library.
+    TTempDir dir;
+    dir.Write("app/app.lpi", Lpi("", "", "<RequiredPackages Count=\"1\"><Item1><PackageName Value=\"dep\"/></Item1>"
+                                         "</RequiredPackages>"));
+    dir.Write("app/app.lpr", "program app;\nuses UA;\nbegin\n  Hello;\nend.\n");
+    dir.Write("app/pkgs/dep/dep.lpk", "<CONFIG><Package><Name Value=\"dep\"/></Package></CONFIG>");
+    dir.Write("app/pkgs/dep/dep.pas", "unit dep;\ninterface\nuses UA, UB, StrUtilsX;\nimplementation\nend.\n");
+    dir.Write("app/pkgs/dep/ua.pas", "unit UA;\ninterface\nprocedure Hello;\nimplementation\nprocedure Hello; begin end;\nend.\n");
+    dir.Write("app/pkgs/dep/ub.pas", "unit UB;\ninterface\nimplementation\nend.\n");
+    dir.Write("units/fcl-base/strutilsx.ppu", "");
+    dir.Write("src/packages/fcl-base/src/strutilsx.pp", "unit StrUtilsX;\ninterface\nimplementation\nend.\n");
+    const TLibrarySources sources = TLibrarySources::Find(dir / "src", {dir / "units/fcl-base"}, "x86_64", "linux");
+    EXPECT_EQ(Findings(dir, "app/app.lpi", &sources), std::vector<std::string>{"dep.pas(3) UA not used"});
 }
