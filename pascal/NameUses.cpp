@@ -119,7 +119,7 @@ public:
             if (!seen.insert(item.Name).second)
                 continue;
             std::vector<TSymbolWorld::TStruct> structs;
-            world_.StructsNamed(item.Name, &file_, structs);
+            VisibleStructs(item.Name, structs);
             if (structs.empty()) {
                 // An alias (TFoo = TBar) or a class reference type (TFoo = class of TBar).
                 if (const std::string* target = world_.TargetOf(item.Name)) {
@@ -184,7 +184,7 @@ public:
             if (!seen.insert(name).second)
                 continue;
             std::vector<TSymbolWorld::TStruct> structs;
-            world_.StructsNamed(name, &file_, structs);
+            VisibleStructs(name, structs);
             for (const auto& [module, info] : structs) {
                 if (info->Members.count(m))
                     return true;
@@ -217,7 +217,7 @@ public:
         if (const std::vector<std::string>* exported = world_.ExportedTypesOf(head))
             types.insert(exported->begin(), exported->end());
         std::vector<TSymbolWorld::TStruct> structs;
-        world_.StructsNamed(head, &file_, structs);
+        VisibleStructs(head, structs);
         if (!structs.empty() || world_.IsType(head))
             types.insert(head); // a class reference or a typecast
         bool known = true;
@@ -345,7 +345,7 @@ public:
                     continue;
                 }
                 std::vector<TSymbolWorld::TStruct> structs;
-                world_.StructsNamed(t, &file_, structs);
+                VisibleStructs(t, structs);
                 std::unordered_set<std::string> found;
                 if (structs.empty() || !Lookup(t, "[DEFAULT]", found) || found.empty())
                     all = false;
@@ -450,12 +450,17 @@ public:
         std::unordered_set<std::string> types;
         Helpers(name);
         if (!inherited) {
+            // A member of the class hides a unit's name; a name it has not is looked up alone
+            // (and, where an ancestor is not known, may be a member of that one).
+            const bool member = IsMember(self, name);
             if (!Lookup(self, name, types))
                 Broad(name);
+            if (!member)
+                Plain(name);
             return;
         }
         std::vector<TSymbolWorld::TStruct> structs;
-        world_.StructsNamed(self, &file_, structs);
+        VisibleStructs(self, structs);
         bool known = !structs.empty();
         for (const auto& s : structs) {
             // No parent: TObject's, the system unit's.
@@ -467,6 +472,33 @@ public:
     }
 
 private:
+    // The structures named `name` as the file sees them: where several units declare one, its
+    // own, else the one of the unit it names last; all of them when it names none of those
+    // units (the name came through another unit's declarations).
+    void VisibleStructs(const std::string& name, std::vector<TSymbolWorld::TStruct>& out) const
+    {
+        world_.StructsNamed(name, &file_, out);
+        if (out.size() < 2)
+            return;
+        int best = -1;
+        for (const auto& [module, info] : out) {
+            if (module == &file_) {
+                best = static_cast<int>(used_.size());
+                break;
+            }
+            for (std::size_t i = used_.size(); i-- > 0;)
+                if (used_[i] == module) {
+                    best = std::max(best, static_cast<int>(i));
+                    break;
+                }
+        }
+        if (best < 0)
+            return;
+        const TModuleSymbols* chosen = best == static_cast<int>(used_.size()) ? &file_ : used_[static_cast<std::size_t>(best)];
+        out.erase(std::remove_if(out.begin(), out.end(), [&](const TSymbolWorld::TStruct& s) { return s.first != chosen; }),
+                  out.end());
+    }
+
     // TObject, IInterface and the like: roots no file read declares, whose members are the
     // system unit's.
     static bool IsRoot(const std::string& name)
@@ -631,6 +663,10 @@ bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const 
     auto seen = [&](const std::string& type) {
         if (type.empty() || IsSystemType(type) || typesSeen.count(type) || refs.Plain.count(type))
             return true;
+        for (const std::string& entry : refs.SelfNames)
+            if (entry.size() > type.size() && entry.compare(entry.size() - type.size(), type.size(), type) == 0 &&
+                entry[entry.size() - type.size() - 1] == '\t')
+                return true;
         for (const auto& [name, types] : file.NameTypes)
             if (types.count(type))
                 return true;

@@ -319,11 +319,15 @@ private:
         }
         if (Hidden(upper))
             return;
-        r.Plain.insert(upper);
+        // In a method or a class declaration the class's members come first: looked up there,
+        // and alone only when the class has none of that name (TResolver::SelfName).
         const std::string& self = SelfClass();
-        if (!self.empty())
+        if (!self.empty() && r.SelfNames.size() < 100000) {
             r.SelfNames.insert(self + '\t' + upper);
-        else if (structs_ > 0)
+            return;
+        }
+        r.Plain.insert(upper);
+        if (structs_ > 0)
             r.Members.insert(upper);
     }
     void RefMember(const std::string& upper) { Refs().Members.insert(upper); }

@@ -283,6 +283,18 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
          "unit U; interface uses Der, Cls; type TTop = class(TMid) N: Integer; procedure Q; end; implementation "
          "procedure TTop.Q; begin N := 2; Own; end; end.",
          "Der=interface Cls=unused"},
+        {"a member of the method's class hides a unit's name", {classes, "unit G; interface var Size: Integer; implementation end."},
+         "unit U; interface uses Cls, G; type TTop = class(TBase) procedure Q; end; implementation "
+         "procedure TTop.Q; begin Size := 2; end; end.",
+         "Cls=interface G=unused"},
+        {"a name the method's class has not is looked up alone", {classes, "unit G; interface var Depth: Integer; implementation end."},
+         "unit U; interface uses Cls, G; type TTop = class(TBase) procedure Q; end; implementation "
+         "procedure TTop.Q; begin Depth := 2; end; end.",
+         "Cls=interface G=implementation"},
+        {"two classes of one name: the one of the unit named last",
+         {"unit X1; interface type TDup = class procedure Run; end; implementation procedure TDup.Run; begin end; end.",
+          "unit X2; interface type TDup = class procedure Run; end; implementation procedure TDup.Run; begin end; end."},
+         "program P; uses X1, X2; var D: TDup; begin D.Run; end.", "X1=unused X2=implementation"},
         {"with: every unit that may declare the member", {classes, derived},
          "program P; uses Der, Cls; begin with Make do Size := 1; end.", "Der=implementation Cls=implementation"},
         {"unknown type: every unit declaring the member", {classes},
