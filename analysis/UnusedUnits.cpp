@@ -9,12 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 #include <iterator>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,14 +54,13 @@ void AppendJsonString(std::string& out, std::string_view text)
 
 // For each module, for each unit its clauses name (by index into `modules`, -1 when not read):
 // whether the compiler was still compiling that unit when it finished the module. It starts at
-// `first` (then takes each module not reached yet, in order; those `compiledBefore` are not
-// compiled) and compiles a unit in full, its
-// clauses' units first in the order they are named, the first time a clause names it. A unit
-// named again while under way lends what its interface declared so far: its initialization is
-// not known yet, and the compiler counts it unused even when it has some. A unit named while it
-// still reads its interface's clause has nothing to lend: the compiler starts it afresh there
-// (once), and the first start ends unfinished when that one is done. An explicit stack: chains
-// of uses run thousands of units deep.
+// `first`, then takes each module not reached yet in order (those `compiledBefore` it does not
+// compile), and compiles a unit in full, its clauses' units first in the order they are named,
+// the first time a clause names it. A unit named again while under way lends what its interface
+// declared so far: its initialization is not known yet, and the compiler counts it unused even
+// when it has some. A unit named while it still reads its interface's clause has nothing to
+// lend: the compiler starts it afresh there, and the first start ends unfinished when that one
+// is done. An explicit stack: chains of uses run thousands of units deep.
 std::vector<std::vector<bool>> StillCompiling(const std::vector<TModuleSymbols>& modules,
                                               const std::vector<std::vector<int>>& usedIndex, std::size_t first,
                                               const std::vector<bool>& compiledBefore)
@@ -70,10 +70,10 @@ std::vector<std::vector<bool>> StillCompiling(const std::vector<TModuleSymbols>&
     for (std::size_t m = 0; m < modules.size(); ++m)
         if (compiledBefore[m])
             state[m] = Done;
-    // Each start of a unit reads at least one more unit of its clause than the one overtaken did,
-    // so restarts are bounded; the limit only guards against what the compiler rejects.
+    // A unit may be started afresh several times; the limit guards against clauses that would
+    // restart one another without end (code the compiler rejects).
     std::size_t restarts = 0;
-    std::size_t restartLimit = 64 * modules.size() + 64;
+    const std::size_t restartLimit = 64 * modules.size() + 64;
     std::vector<std::vector<bool>> still(modules.size());
     struct TFrame {
         std::size_t Module, Next;
@@ -121,14 +121,24 @@ std::vector<std::vector<bool>> StillCompiling(const std::vector<TModuleSymbols>&
     return still;
 }
 
-// Calls work(i) for each i below `count`, spread over the processors; each i once.
+// Calls work(i) for each i below `count`, spread over the processors; each i once. The first
+// exception a call throws is thrown again here once all threads are done.
 template <typename TWork> void ForEachOnProcessors(std::size_t count, const TWork& work)
 {
     const std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, count});
     std::atomic<std::size_t> next{0};
+    std::mutex failed;
+    std::exception_ptr failure;
     auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;)
-            work(i);
+        try {
+            for (std::size_t i; (i = next.fetch_add(1)) < count;)
+                work(i);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failed);
+            if (!failure)
+                failure = std::current_exception();
+            next = count;
+        }
     };
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t)
@@ -136,6 +146,8 @@ template <typename TWork> void ForEachOnProcessors(std::size_t count, const TWor
     run();
     for (std::thread& t : pool)
         t.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -175,8 +187,6 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
         if (v.Kind != TVertexKind::vkProject && !v.File.empty() && seen.insert(v.File).second)
             files.push_back(v.File);
 
-    // The files are read side by side; the scanner finds include files for one at a time.
-    std::mutex includes;
     // The build compiles each required package through its main unit (NAME.pas beside the
     // package file), which names every unit of the package.
     const std::size_t ownFiles = files.size();
@@ -192,6 +202,8 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
             }
         }
     }
+    // The files are read side by side; the scanner finds include files for one at a time.
+    std::mutex includes;
     const TSymbolIncludeLoader load = [&](std::string_view name, const std::string& includer, std::string& path,
                                           std::string& bytes) {
         std::lock_guard<std::mutex> lock(includes);

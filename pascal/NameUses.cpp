@@ -655,18 +655,14 @@ bool TSymbolWorld::RunsCode(const TModuleSymbols& unit) const
 // True when the file may apply one of the unit's operators that it applies the token of: it has
 // something of every type one of them takes (a variable, a member found, a name of the type; the
 // system unit's types always), or the unit's operators are not known.
-bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const TNameRefs& refs, std::uint32_t applied,
-                  const std::unordered_set<std::string>& typesSeen, const TSymbolWorld& world)
+bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const std::unordered_set<std::string>& mentioned,
+                  std::uint32_t applied, const std::unordered_set<std::string>& typesSeen, const TSymbolWorld& world)
 {
     if (unit.OperatorSignatures.empty())
         return true;
     auto seen = [&](const std::string& type) {
-        if (type.empty() || IsSystemType(type) || typesSeen.count(type) || refs.Plain.count(type))
+        if (type.empty() || IsSystemType(type) || typesSeen.count(type) || mentioned.count(type))
             return true;
-        for (const std::string& entry : refs.SelfNames)
-            if (entry.size() > type.size() && entry.compare(entry.size() - type.size(), type.size(), type) == 0 &&
-                entry[entry.size() - type.size() - 1] == '\t')
-                return true;
         for (const auto& [name, types] : file.NameTypes)
             if (types.count(type))
                 return true;
@@ -740,6 +736,18 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
         resolver.WithName(name);
     for (const std::string& chain : refs.WithChains)
         resolver.WithChain(chain);
+    // The names the part mentions, alone or in a method (made when first asked for).
+    std::unordered_set<std::string> mentioned;
+    bool mentionedMade = false;
+    auto Mentioned = [&]() -> const std::unordered_set<std::string>& {
+        if (!mentionedMade) {
+            mentionedMade = true;
+            mentioned = refs.Plain;
+            for (const std::string& entry : refs.SelfNames)
+                mentioned.insert(entry.substr(entry.find('\t') + 1));
+        }
+        return mentioned;
+    };
     std::vector<bool> charged(used.size(), false);
     for (std::size_t i = 0; i < used.size(); ++i) {
         const TModuleSymbols* unit = visible[i];
@@ -747,7 +755,7 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
             continue;
         charged[i] = resolver.Charged.count(unit) || refs.Qualifiers.count(UpperCase(file.Uses[i].Name)) ||
                      (!unit->Name.empty() && refs.Qualifiers.count(UpperCase(unit->Name))) ||
-                     ((applied & unit->Operators) != 0 && OperandsSeen(*unit, file, refs, applied, resolver.TypesSeen, world) &&
+                     ((applied & unit->Operators) != 0 && OperandsSeen(*unit, file, Mentioned(), applied, resolver.TypesSeen, world) &&
                       !OperatorsHidden(*unit, visible, i, applied)) ||
                      Meets(refs.Members, unit->Members);
     }
