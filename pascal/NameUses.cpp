@@ -163,6 +163,34 @@ public:
         return known && any;
     }
 
+    // True when `m` is a constructor of class `type`: declared one in it or an ancestor, or
+    // TObject's Create where none of the known classes declares a member of that name.
+    bool IsConstructor(const std::string& type, const std::string& m) const
+    {
+        std::vector<std::string> names{type};
+        std::unordered_set<std::string> seen;
+        for (std::size_t steps = 0; !names.empty() && steps < 256; ++steps) {
+            const std::string name = std::move(names.back());
+            names.pop_back();
+            if (!seen.insert(name).second)
+                continue;
+            std::vector<TSymbolWorld::TStruct> structs;
+            VisibleStructs(name, structs);
+            if (structs.empty())
+                return m == "CREATE" && IsRoot(name);
+            for (const auto& [module, info] : structs) {
+                if (info->Constructors.count(m))
+                    return true;
+                if (info->Members.count(m))
+                    return false;
+                if (info->Parent.empty())
+                    return m == "CREATE";
+                names.push_back(info->Parent);
+            }
+        }
+        return false;
+    }
+
     // True when one of the file's own structures has a member `m`.
     bool OwnMember(const std::string& m) const
     {
@@ -303,6 +331,12 @@ public:
                     all = false;
             if (!all)
                 Broad(m);
+            // T.Create: a constructor gives a T (TObject's Create where the classes declare none).
+            if (all && next.empty() && !types.empty() &&
+                std::all_of(types.begin(), types.end(), [&](const std::string& t) { return IsConstructor(t, m); })) {
+                known = Index(indexes[i], true, types);
+                continue;
+            }
             known = all && !next.empty();
             types = std::move(next);
             // P.Items[I]: the brackets of an array property are its index.

@@ -232,6 +232,7 @@ private:
         // A routine heading.
         std::string RoutineName;
         bool Method = false;
+        bool Constructor = false; // a constructor (not a class constructor)
         bool Operator = false;
         int ParamDepth = 0;
         // After CLASS/OBJECT/INTERFACE in an expression.
@@ -1061,6 +1062,9 @@ private:
         const std::string resultType = decl_.ResultType;
         const bool method = decl_.Method;
         const bool isOperator = decl_.Operator;
+        if (TFrame* st = TopStruct(); st && decl_.Constructor && !decl_.Method && !decl_.RoutineName.empty() &&
+                                      st->Info.Constructors.size() < 4096)
+            st->Info.Constructors.insert(decl_.RoutineName);
         afterResultColon_ = false;
         paramType_ = false;
         lastRoutine_ = !method && !isOperator && section_ == Interface && AtUnitLevel() ? name : std::string();
@@ -1196,6 +1200,7 @@ private:
                 it->second.Members.insert(f.Info.Members.begin(), f.Info.Members.end());
                 it->second.MemberTypes.insert(f.Info.MemberTypes.begin(), f.Info.MemberTypes.end());
                 it->second.IndexedMembers.insert(f.Info.IndexedMembers.begin(), f.Info.IndexedMembers.end());
+                it->second.Constructors.insert(f.Info.Constructors.begin(), f.Info.Constructors.end());
             }
         }
         decl_ = std::move(f.Saved);
@@ -1277,6 +1282,7 @@ private:
             classConstructor_ = classModifier_ && (w == "CONSTRUCTOR" || w == "DESTRUCTOR");
             classModifier_ = false;
             BeginRoutine(false);
+            decl_.Constructor = w == "CONSTRUCTOR" && !classConstructor_;
         } else if (w == "OPERATOR") {
             classModifier_ = false;
             BeginRoutine(true);

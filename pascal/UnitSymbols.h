@@ -82,6 +82,8 @@ struct TStructInfo {
     std::unordered_map<std::string, std::string> MemberTypes;
     /// Its array properties (Items[Index: Integer]): brackets after one are its index.
     std::unordered_set<std::string> IndexedMembers;
+    /// Its constructors: T.Create gives a T.
+    std::unordered_set<std::string> Constructors;
     bool Helper = false;
     /// Declared in the interface section of a unit: other files see it.
     bool Exported = false;

@@ -370,6 +370,8 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "Oth=implementation Der=implementation"},
         {"a type no file read declares has none of their members",
          "program P; uses Oth, Lost; var R: TLostThing; begin R.Own; end.", "Oth=unused Lost=unknown"},
+        {"T.Create gives a T", "program P; uses Oth, Der; begin TMid.Create.Own; with TMid.Create do Own; end.",
+         "Oth=unused Der=implementation"},
         {"a string indexed is a character", "program P; uses Lst, Der; var S: string; M: TMid; "
          "begin if S[1] = 'a' then M.Own; end.", "Lst=unused Der=implementation"},
         {"the brackets of an array property are its index",
