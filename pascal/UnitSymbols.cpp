@@ -198,7 +198,11 @@ public:
             AdvanceLine(t.Text.data());
         if (inOperand_ != 0)
             InOperand(t);
+        if (!withScopes_.empty() && !withScopes_.back().Started)
+            StartWithStatement(t);
         Token(t);
+        if (!withScopes_.empty())
+            EndWithStatements(t);
         // The token before the next one, kept as a copy: an include file's text is gone once
         // the file has been read.
         prev2Kind_ = prevKind_;
@@ -438,6 +442,44 @@ private:
         return true;
     }
 
+    // The first token of the statement after a `with`'s `do`: a block (begin, try, case) is the
+    // statement up to its end; a repeat or another statement up to the `;` at the with's depth
+    // (or an end closing what holds it). A repeat keeps the scope to the routine's end.
+    void StartWithStatement(const TPascalToken& t)
+    {
+        TWithScope& w = withScopes_.back();
+        if (!w.Do)
+            return;
+        w.Started = true;
+        if (t.Kind != TPascalTokenKind::Identifier || t.Escaped)
+            return;
+        const std::string upper = UpperCase(t.Text);
+        if (upper == "REPEAT" || upper == "ASM")
+            w.Forever = true;
+    }
+
+    // Ends the `with` scopes whose statement `t` ended.
+    void EndWithStatements(const TPascalToken& t)
+    {
+        const bool semicolon = t.Kind == TPascalTokenKind::Symbol && t.Text == ";";
+        while (!withScopes_.empty()) {
+            TWithScope& w = withScopes_.back();
+            if (w.Frame >= frames_.size()) { // its routine is done
+                withScopes_.pop_back();
+                continue;
+            }
+            if (!w.Started || w.Forever || !(frames_.size() < w.Depth || (semicolon && frames_.size() == w.Depth)))
+                return;
+            TFrame& f = frames_[w.Frame];
+            f.WithTargets.resize(std::min(f.WithTargets.size(), w.TargetsLength));
+            if (!w.WasScope && f.MemberScope) {
+                f.MemberScope = false;
+                --memberScopes_;
+            }
+            withScopes_.pop_back();
+        }
+    }
+
     // What the `with` statements seen in the routine name, "T1;T2;".
     std::string WithTargets() const
     {
@@ -463,11 +505,14 @@ private:
             }
     }
 
-    // `with`: names alone may be members for the rest of the routine (or block) it stands in.
+    // `with`: names alone may be members in the statement after its `do` (StartWithStatement).
     void WithSeen()
     {
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
             if (it->Kind == TFrameKind::Routine || it == frames_.rend() - 1) {
+                if (withScopes_.size() < MaxFrames)
+                    withScopes_.push_back({static_cast<std::size_t>(frames_.rend() - it - 1), it->WithTargets.size(),
+                                           frames_.size(), it->MemberScope, false, false});
                 if (!it->MemberScope) {
                     it->MemberScope = true;
                     ++memberScopes_;
@@ -1365,8 +1410,11 @@ private:
             forIn_ = true;
         } else if (w == "DO") {
             forIn_ = false;
-            if (withHead_)
+            if (withHead_) {
                 WithTarget();
+                if (!withScopes_.empty())
+                    withScopes_.back().Do = true;
+            }
             withHead_ = false;
         } else if (w == "IN" && forIn_) {
             RefMember("GETENUMERATOR");
@@ -1798,6 +1846,15 @@ private:
     TPascalTokenKind prevKind_ = TPascalTokenKind::End, prev2Kind_ = TPascalTokenKind::End;
     std::string prev_, prev2_;
     bool prevEscaped_ = false;
+    // The `with` statements open: the frame holding their targets, how long its targets were
+    // before, the depth of frames the statement stands at, whether the frame was a member scope
+    // already, and whether its `do` and the statement's first token have come.
+    struct TWithScope {
+        std::size_t Frame, TargetsLength, Depth;
+        bool WasScope, Do, Started;
+        bool Forever = false;
+    };
+    std::vector<TWithScope> withScopes_;
     int inOperand_ = 0; // after `in` (1), after its `[` (2)
     std::string inLeft_; // the name before that `in`, "?" for something else
 };

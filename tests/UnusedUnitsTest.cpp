@@ -370,6 +370,14 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "Oth=implementation Der=implementation"},
         {"a type no file read declares has none of their members",
          "program P; uses Oth, Lost; var R: TLostThing; begin R.Own; end.", "Oth=unused Lost=unknown"},
+        {"a with's names end with its statement",
+         "program P; uses Oth, Der, Lost; procedure Q; begin with GetThing do Run; with GetThing do begin Run; end; "
+         "Own; end; begin Q; end.",
+         "Oth=unused Der=unused Lost=unknown"},
+        {"a with over a repeat: to the routine's end",
+         "program P; uses Oth, Der, Lost; procedure Q; begin with GetThing do repeat Run; Own; until True; end; "
+         "begin Q; end.",
+         "Oth=implementation Der=implementation Lost=unknown"},
         {"T.Create gives a T", "program P; uses Oth, Der; begin TMid.Create.Own; with TMid.Create do Own; end.",
          "Oth=unused Der=implementation"},
         {"a string indexed is a character", "program P; uses Lst, Der; var S: string; M: TMid; "
