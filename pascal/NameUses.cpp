@@ -287,8 +287,14 @@ public:
         // NAME(): a call's result (the routine's result type) or a typecast (the type), as the
         // name alone stands for; NAME[]: an element of it (after a call: not known).
         std::vector<int> indexes(parts.size(), 0);
+        // NAME^, NAME[]^, NAME()^: what it points to, after its call or index.
+        std::vector<int> derefs(parts.size(), 0);
         for (std::size_t k = 0; k < parts.size(); ++k) {
             std::string& part = parts[k];
+            while (part.size() > 1 && part.back() == '^' && derefs[k] < 8) {
+                part.pop_back();
+                ++derefs[k];
+            }
             while (part.size() > 2 && part.compare(part.size() - 2, 2, "[]") == 0) {
                 part.resize(part.size() - 2);
                 ++indexes[k];
@@ -314,13 +320,13 @@ public:
         }
         bool known = HeadTypes(head == 0 ? self : std::string(), parts[head], types);
         TypesSeen.insert(types.begin(), types.end());
-        known = Index(indexes[head], known, types);
+        known = Deref(derefs[head], Index(indexes[head], known, types), types);
         for (std::size_t i = head + 1; i < parts.size(); ++i) {
             const std::string& m = parts[i];
             Helpers(m);
             if (!known) {
                 Broad(m);
-                known = Index(indexes[i], false, types);
+                known = Deref(derefs[i], Index(indexes[i], false, types), types);
                 continue;
             }
             std::unordered_set<std::string> next;
@@ -334,13 +340,14 @@ public:
             // T.Create: a constructor gives a T (TObject's Create where the classes declare none).
             if (all && next.empty() && !types.empty() &&
                 std::all_of(types.begin(), types.end(), [&](const std::string& t) { return IsConstructor(t, m); })) {
-                known = Index(indexes[i], true, types);
+                known = Deref(derefs[i], Index(indexes[i], true, types), types);
                 continue;
             }
             known = all && !next.empty();
             types = std::move(next);
             // P.Items[I]: the brackets of an array property are its index.
             known = Index(indexes[i] > 0 && IndexedFound ? indexes[i] - 1 : indexes[i], known, types);
+            known = Deref(derefs[i], known, types);
         }
         return known;
     }
@@ -389,6 +396,34 @@ public:
                 Broad("[DEFAULT]");
                 types.clear();
                 return false;
+            }
+            TypesSeen.insert(next.begin(), next.end());
+            types = std::move(next);
+        }
+        return !types.empty();
+    }
+
+    // Dereferences values of `types` `count` times: what the pointer types ("^T", or a type
+    // declared as one) point to. Returns whether the result is known.
+    bool Deref(int count, bool known, std::unordered_set<std::string>& types)
+    {
+        if (count == 0 || !known)
+            return known;
+        for (int k = 0; k < count; ++k) {
+            std::unordered_set<std::string> next;
+            for (const std::string& type : types) {
+                std::string t = type;
+                for (int steps = 0; steps < 16 && t.compare(0, 1, "^") != 0; ++steps) {
+                    const std::string* target = world_.TargetOf(t);
+                    if (!target)
+                        break;
+                    t = *target;
+                }
+                if (t.size() < 2 || t[0] != '^') {
+                    types.clear();
+                    return false;
+                }
+                next.insert(t.substr(1));
             }
             TypesSeen.insert(next.begin(), next.end());
             types = std::move(next);

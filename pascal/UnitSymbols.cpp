@@ -685,6 +685,11 @@ private:
         // `string` (not `string[N]`) is a type for all it is a reserved word.
         if (words[i] == "STRING" && i + 1 == words.size())
             return words[i];
+        // ^T: "^T", a pointer to T.
+        if (words[i] == "^" && i + 1 < words.size() && dims.empty()) {
+            const std::string target = SimpleType(std::vector<std::string>(words.begin() + i + 1, words.end()));
+            return target.empty() || target[0] == '^' ? std::string() : '^' + target;
+        }
         const char c = words[i][0];
         if (!((c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80) || IsPascalReservedWord(words[i]))
             return {};
@@ -1550,6 +1555,13 @@ private:
                 const std::string& callee = callees_.back();
                 chain_ = callee.empty() || callee.back() == '[' || callee.back() == ',' ? std::string() : callee + "()";
                 callees_.pop_back();
+                return;
+            }
+            // P^.Member: what a pointer points to, "P^" in a chain.
+            if (c == '^' && !chain_.empty() && chain_.size() < 256 &&
+                ((prevKind_ == TPascalTokenKind::Identifier && (prevEscaped_ || !IsPascalReservedWord(prev_))) ||
+                 prev_ == ")" || prev_ == "]" || prev_ == "^")) {
+                chain_ += '^';
                 return;
             }
             if (c != '.')

@@ -378,6 +378,8 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "program P; uses Oth, Der, Lost; procedure Q; begin with GetThing do repeat Run; Own; until True; end; "
          "begin Q; end.",
          "Oth=implementation Der=implementation Lost=unknown"},
+        {"what a pointer points to", "program P; uses Oth, Der; type PMid = ^TMid; var P: PMid; Q: ^TMid; "
+         "begin P^.Own; Q^.Own; end.", "Oth=unused Der=implementation"},
         {"T.Create gives a T", "program P; uses Oth, Der; begin TMid.Create.Own; with TMid.Create do Own; end.",
          "Oth=unused Der=implementation"},
         {"a string indexed is a character", "program P; uses Lst, Der; var S: string; M: TMid; "
