@@ -496,11 +496,13 @@ private:
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
             if (it->MemberScope) {
                 if (it->WithTargets.size() < 4096)
-                    it->WithTargets += (chain_.empty() || withComplex_ || chain_.find(';') != std::string::npos
+                    it->WithTargets += (!asWithType_.empty() && !withComplex_ ? '=' + asWithType_
+                                        : chain_.empty() || withComplex_ || chain_.find(';') != std::string::npos
                                             ? std::string("?")
                                             : chain_) +
                                        ';';
                 withComplex_ = false;
+                asWithType_.clear();
                 return;
             }
     }
@@ -942,6 +944,14 @@ private:
     // ---- identifiers ----
     void Identifier(const TPascalToken& t, const std::string& upper)
     {
+        if (asAt_ != 0 && InCode()) {
+            // The type after `as` (referred to as any name).
+            if (asAt_ == ~std::size_t{0})
+                asWithType_ = upper;
+            else if (asAt_ == callees_.size() && callees_.back().empty())
+                callees_.back() = '=' + upper;
+            asAt_ = 0;
+        }
         if (InCode()) {
             if (upper == "RESULT") {
                 // A value of the function's result type: "=TYPE" stands for one.
@@ -1401,7 +1411,14 @@ private:
         if (w == "BEGIN" || w == "CASE" || w == "TRY" || w == "ASM") {
             Push(Frame(TFrameKind::Block));
         } else if (withHead_ && w != "DO") {
-            withComplex_ = true;
+            // with X as T do: a T; anything else is not followed.
+            if (w == "AS" && !withComplex_ && callees_.size() == withDepth_ && !chain_.empty())
+                asAt_ = ~std::size_t{0};
+            else
+                withComplex_ = true;
+        } else if (w == "AS" && !callees_.empty() && callees_.back().empty()) {
+            // (X as T).Member: a T.
+            asAt_ = callees_.size();
         }
         if (w == "WITH") {
             WithSeen();
@@ -1510,6 +1527,9 @@ private:
                 chain_.clear();
                 return;
             }
+            // with A + B do: what it names is no chain.
+            if (withHead_ && callees_.size() == withDepth_ && std::string_view("+-*/=<>@").find(c) != std::string_view::npos)
+                withComplex_ = true;
             if (c == ',' && withHead_ && callees_.size() == withDepth_) {
                 // with A, B do
                 WithTarget();
@@ -1546,8 +1566,10 @@ private:
                 InheritedAlone();
             // Name(...).Member: a call's result or a typecast, "NAME()" in a chain.
             if (c == '(') {
+                // After a reserved word (begin (X as T).Y): no call.
+                const bool called = prevKind_ == TPascalTokenKind::Identifier && (prevEscaped_ || !IsPascalReservedWord(prev_));
                 if (callees_.size() < MaxFrames)
-                    callees_.push_back(prevKind_ == TPascalTokenKind::Identifier ? chain_ : std::string());
+                    callees_.push_back(called ? chain_ : std::string());
                 chain_.clear();
                 return;
             }
@@ -1839,7 +1861,11 @@ private:
     std::string chain_;
 
     bool inherited_ = false, forIn_ = false, withHead_ = false;
-    bool withComplex_ = false; // what the `with` names is more than a chain (X as T, A + B)
+    bool withComplex_ = false; // what the `with` names is more than a chain (A + B)
+    // After `as`: the level of parentheses whose value is a cast (~0 in a `with`'s head); the
+    // type a `with`'s X as T names.
+    std::size_t asAt_ = 0;
+    std::string asWithType_;
     std::size_t withDepth_ = 0; // callees_ open where the `with` stands
     bool classModifier_ = false, classConstructor_ = false;
     bool propertyName_ = false, lastPropertyIndexed_ = false;
