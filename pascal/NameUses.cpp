@@ -345,8 +345,8 @@ public:
             }
             known = all && !next.empty();
             types = std::move(next);
-            // P.Items[I]: the brackets of an array property are its index.
-            known = Index(indexes[i] > 0 && IndexedFound ? indexes[i] - 1 : indexes[i], known, types);
+            // P.Items[I], P.Cells[X, Y]: the brackets of an array property are its index.
+            known = Index(indexes[i] > 0 && IndexedFound ? 0 : indexes[i], known, types);
             known = Deref(derefs[i], known, types);
         }
         return known;

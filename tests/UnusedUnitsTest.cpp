@@ -329,8 +329,10 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
         "unit Pub; interface uses Cls, Oth; type TPubBase = class(TBase) FSize: TOther; property Size: TOther read FSize; end; "
         "TPub = class(TPubBase) published property Size; end; implementation end.";
     const std::string arrays = "unit Arr; interface uses Oth; type TArr = class function Get(I: Integer): TOther; "
-                               "property Things[I: Integer]: TOther read Get; end; implementation "
-                               "function TArr.Get(I: Integer): TOther; begin Result := nil; end; end.";
+                               "function Cell(X, Y: Integer): TOther; property Things[I: Integer]: TOther read Get; "
+                               "property Cells[X, Y: Integer]: TOther read Cell; end; implementation "
+                               "function TArr.Get(I: Integer): TOther; begin Result := nil; end; "
+                               "function TArr.Cell(X, Y: Integer): TOther; begin Result := nil; end; end.";
     const std::vector<std::string> units = {classes, derived, other, list, republished, arrays};
     const TRow rows[] = {
         {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
@@ -389,7 +391,7 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
         {"a string indexed is a character", "program P; uses Lst, Der; var S: string; M: TMid; "
          "begin if S[1] = 'a' then M.Own; end.", "Lst=unused Der=implementation"},
         {"the brackets of an array property are its index",
-         "program P; uses Arr, Oth, Der, Lst; var A: TArr; begin A.Things[0].Own; end.",
+         "program P; uses Arr, Oth, Der, Lst; var A: TArr; begin A.Things[0].Own; A.Cells[0, 1].Own; end.",
          "Arr=implementation Oth=implementation Der=unused Lst=unused"},
         {"with an unknown target: a name nothing has as a member is looked up alone",
          "program P; uses Oth, Der, Lost; var X: TObject; begin with GetThing do TOther(X).Own; end.",
