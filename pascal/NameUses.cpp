@@ -163,9 +163,10 @@ public:
         return known && any;
     }
 
-    // True when `m` is a constructor of class `type`: declared one in it or an ancestor, or
-    // TObject's Create where none of the known classes declares a member of that name.
-    bool IsConstructor(const std::string& type, const std::string& m) const
+    // Walks `type` and its ancestors as the files read declare them (each once, the nearest
+    // first): visit(name, structures of that name) returns true to stop there. True when a visit
+    // stopped the walk.
+    template <typename TVisit> bool WalkAncestors(const std::string& type, const TVisit& visit) const
     {
         std::vector<std::string> names{type};
         std::unordered_set<std::string> seen;
@@ -176,19 +177,34 @@ public:
                 continue;
             std::vector<TSymbolWorld::TStruct> structs;
             VisibleStructs(name, structs);
-            if (structs.empty())
-                return m == "CREATE" && IsRoot(name);
-            for (const auto& [module, info] : structs) {
-                if (info->Constructors.count(m))
-                    return true;
-                if (info->Members.count(m))
-                    return false;
-                if (info->Parent.empty())
-                    return m == "CREATE";
-                names.push_back(info->Parent);
-            }
+            if (visit(name, structs))
+                return true;
+            for (const auto& [module, info] : structs)
+                if (!info->Parent.empty())
+                    names.push_back(info->Parent);
         }
         return false;
+    }
+
+    // True when `m` is a constructor of class `type`: declared one in it or an ancestor, or
+    // TObject's Create where none of the known classes declares a member of that name.
+    bool IsConstructor(const std::string& type, const std::string& m) const
+    {
+        bool constructor = false;
+        WalkAncestors(type, [&](const std::string& name, const std::vector<TSymbolWorld::TStruct>& structs) {
+            if (structs.empty()) {
+                constructor = m == "CREATE" && IsRoot(name);
+                return true;
+            }
+            for (const auto& [module, info] : structs) {
+                if (info->Constructors.count(m) || info->Members.count(m) || info->Parent.empty()) {
+                    constructor = info->Constructors.count(m) || (!info->Members.count(m) && m == "CREATE");
+                    return true;
+                }
+            }
+            return false;
+        });
+        return constructor;
     }
 
     // True when one of the file's own structures has a member `m`.
@@ -204,23 +220,12 @@ public:
     // declare.
     bool IsMember(const std::string& type, const std::string& m) const
     {
-        std::vector<std::string> names{type};
-        std::unordered_set<std::string> seen;
-        for (std::size_t steps = 0; !names.empty() && steps < 256; ++steps) {
-            const std::string name = std::move(names.back());
-            names.pop_back();
-            if (!seen.insert(name).second)
-                continue;
-            std::vector<TSymbolWorld::TStruct> structs;
-            VisibleStructs(name, structs);
-            for (const auto& [module, info] : structs) {
+        return WalkAncestors(type, [&](const std::string&, const std::vector<TSymbolWorld::TStruct>& structs) {
+            for (const auto& [module, info] : structs)
                 if (info->Members.count(m))
                     return true;
-                if (!info->Parent.empty())
-                    names.push_back(info->Parent);
-            }
-        }
-        return false;
+            return false;
+        });
     }
 
     // The types a name before a dot may stand for; false when it may stand for something unknown.
