@@ -116,22 +116,6 @@ std::unordered_map<std::string, std::string> ListFiles(const std::string& root, 
 
 } // namespace
 
-TLibrarySources::TLibrarySources(TLibrarySources&& other) noexcept
-    : cpu_(std::move(other.cpu_)), os_(std::move(other.os_)), units_(std::move(other.units_)),
-      roots_(std::move(other.roots_)), files_(std::move(other.files_))
-{
-}
-
-TLibrarySources& TLibrarySources::operator=(TLibrarySources&& other) noexcept
-{
-    cpu_ = std::move(other.cpu_);
-    os_ = std::move(other.os_);
-    units_ = std::move(other.units_);
-    roots_ = std::move(other.roots_);
-    files_ = std::move(other.files_);
-    return *this;
-}
-
 TLibrarySources TLibrarySources::Find(const std::string& root, const std::vector<std::string>& unitFolders,
                                       std::string_view cpu, std::string_view os)
 {
@@ -163,7 +147,7 @@ TLibrarySources TLibrarySources::Find(const std::string& root, const std::vector
 
 const std::unordered_map<std::string, std::string>& TLibrarySources::FilesOf(const std::string& packageRoot) const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(*mutex_);
     auto [slot, added] = files_.try_emplace(packageRoot);
     if (added)
         slot->second = ListFiles(packageRoot, cpu_, os_);

@@ -5,6 +5,7 @@
 // (units/x86_64-linux/rtl-objpas/strutils.ppu) and, with its sources installed, the package's
 // sources under SOURCE/packages/PACKAGE (SOURCE/rtl for the run-time library itself), with
 // variants for each operating system and processor in folders named after them.
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -32,10 +33,6 @@ public:
     bool FindInclude(std::string_view name, const std::string& includer, std::string& path, std::string& bytes) const;
     bool Empty() const { return units_.empty(); }
 
-    TLibrarySources() = default;
-    TLibrarySources(TLibrarySources&& other) noexcept;
-    TLibrarySources& operator=(TLibrarySources&& other) noexcept;
-
 private:
     const std::unordered_map<std::string, std::string>& FilesOf(const std::string& packageRoot) const;
 
@@ -43,7 +40,7 @@ private:
     // unit name in capitals -> the root of its package's sources
     std::unordered_map<std::string, std::string> units_;
     std::vector<std::string> roots_; // the package roots, longest first
-    mutable std::mutex mutex_;
+    std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
     // file name in lower case -> path, per package root listed so far
     mutable std::unordered_map<std::string, std::unordered_map<std::string, std::string>> files_;
 };
