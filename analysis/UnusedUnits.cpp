@@ -1,5 +1,6 @@
 #include "analysis/UnusedUnits.h"
 
+#include "analysis/LibrarySources.h"
 #include "analysis/UnitGraph.h"
 #include "core/Strings.h"
 #include "pascal/NameUses.h"
@@ -7,9 +8,14 @@
 #include "scanner/Scanner.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -46,6 +52,104 @@ void AppendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
+// For each module, for each unit its clauses name (by index into `modules`, -1 when not read):
+// whether the compiler was still compiling that unit when it finished the module. It starts at
+// `first`, then takes each module not reached yet in order (those `compiledBefore` it does not
+// compile), and compiles a unit in full, its clauses' units first in the order they are named,
+// the first time a clause names it. A unit named again while under way lends what its interface
+// declared so far: its initialization is not known yet, and the compiler counts it unused even
+// when it has some. A unit named while it still reads its interface's clause has nothing to
+// lend: the compiler starts it afresh there, and the first start ends unfinished when that one
+// is done. An explicit stack: chains of uses run thousands of units deep.
+std::vector<std::vector<bool>> StillCompiling(const std::vector<TModuleSymbols>& modules,
+                                              const std::vector<std::vector<int>>& usedIndex, std::size_t first,
+                                              const std::vector<bool>& compiledBefore)
+{
+    enum : std::uint8_t { NotStarted, InterfaceUses, InterfaceDone, Done };
+    std::vector<std::uint8_t> state(modules.size(), NotStarted);
+    for (std::size_t m = 0; m < modules.size(); ++m)
+        if (compiledBefore[m])
+            state[m] = Done;
+    // A unit may be started afresh several times; the limit guards against clauses that would
+    // restart one another without end (code the compiler rejects).
+    std::size_t restarts = 0;
+    const std::size_t restartLimit = 64 * modules.size() + 64;
+    std::vector<std::vector<bool>> still(modules.size());
+    struct TFrame {
+        std::size_t Module, Next;
+    };
+    std::vector<TFrame> stack;
+    auto compile = [&](std::size_t start) {
+        state[start] = InterfaceUses;
+        stack.push_back({start, 0});
+        while (!stack.empty()) {
+            TFrame& frame = stack.back();
+            const std::size_t m = frame.Module;
+            if (state[m] == Done) { // a start overtaken by a fresh one
+                stack.pop_back();
+                continue;
+            }
+            const std::vector<TUsedUnit>& uses = modules[m].Uses;
+            if (state[m] == InterfaceUses && (frame.Next == uses.size() || !uses[frame.Next].InInterface))
+                state[m] = InterfaceDone;
+            if (frame.Next < uses.size()) {
+                const int j = usedIndex[m][frame.Next++];
+                if (j < 0 || static_cast<std::size_t>(j) == m)
+                    continue;
+                const auto u = static_cast<std::size_t>(j);
+                if (state[u] == NotStarted || (state[u] == InterfaceUses && restarts++ < restartLimit)) {
+                    state[u] = InterfaceUses;
+                    stack.push_back({u, 0});
+                }
+                continue;
+            }
+            std::vector<bool>& open = still[m];
+            open.assign(uses.size(), false);
+            for (std::size_t i = 0; i < uses.size(); ++i) {
+                const int j = usedIndex[m][i];
+                open[i] = j >= 0 && static_cast<std::size_t>(j) != m && state[static_cast<std::size_t>(j)] != Done;
+            }
+            state[m] = Done;
+            stack.pop_back();
+        }
+    };
+    if (first < modules.size())
+        compile(first);
+    for (std::size_t m = 0; m < modules.size(); ++m)
+        if (state[m] == NotStarted)
+            compile(m);
+    return still;
+}
+
+// Calls work(i) for each i below `count`, spread over the processors; each i once. The first
+// exception a call throws is thrown again here once all threads are done.
+template <typename TWork> void ForEachOnProcessors(std::size_t count, const TWork& work)
+{
+    const std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, count});
+    std::atomic<std::size_t> next{0};
+    std::mutex failed;
+    std::exception_ptr failure;
+    auto run = [&] {
+        try {
+            for (std::size_t i; (i = next.fetch_add(1)) < count;)
+                work(i);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failed);
+            if (!failure)
+                failure = std::current_exception();
+            next = count;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
 
 const char* UnusedKindText(TUnusedKind kind)
@@ -60,6 +164,17 @@ const char* UnusedKindText(TUnusedKind kind)
 
 TUnusedUnits FindUnusedUnits(TScanner& scanner)
 {
+    const std::string& target = scanner.BuildTarget();
+    if (target.rfind("fpc-", 0) != 0)
+        return FindUnusedUnits(scanner, nullptr);
+    const TFpcInstall install = SystemFpcInstall(target);
+    const TLibrarySources sources = TLibrarySources::Find(TLibrarySources::FpcSourceRoot(install.Version),
+                                                          FpcUnitFolders(install), install.Cpu, install.Os);
+    return FindUnusedUnits(scanner, &sources);
+}
+
+TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySources)
+{
     TUnusedUnits found;
     // The files the build read: the main source, then each unit's file, once each.
     std::vector<std::string> files;
@@ -72,44 +187,138 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner)
         if (v.Kind != TVertexKind::vkProject && !v.File.empty() && seen.insert(v.File).second)
             files.push_back(v.File);
 
-    const TSymbolIncludeLoader load = [&scanner](std::string_view name, const std::string& includer, std::string& path,
-                                                 std::string& bytes) {
+    // The build compiles each required package through its main unit (NAME.pas beside the
+    // package file), which names every unit of the package.
+    const std::size_t ownFiles = files.size();
+    for (const TProjectSettings::TPackage& package : scanner.Project.RequiredPackages) {
+        const std::string folder = package.File.substr(0, package.File.rfind('/') + 1);
+        for (const std::string& name : {LowerCase(package.Name), package.Name}) {
+            std::error_code ec;
+            const std::string file = folder + name + ".pas";
+            if (std::filesystem::is_regular_file(file, ec)) {
+                if (seen.insert(file).second)
+                    files.push_back(file);
+                break;
+            }
+        }
+    }
+    // The files are read side by side; the scanner finds include files for one at a time.
+    std::mutex includes;
+    const TSymbolIncludeLoader load = [&](std::string_view name, const std::string& includer, std::string& path,
+                                          std::string& bytes) {
+        std::lock_guard<std::mutex> lock(includes);
         return scanner.FindIncludeFile(name, includer, path, bytes);
     };
+    std::vector<TModuleSymbols> read(files.size());
+    std::vector<char> readable(files.size(), 0);
+    std::vector<bool> packageMain;
+    ForEachOnProcessors(files.size(), [&](std::size_t f) {
+        std::string bytes;
+        if (!ReadBytes(files[f], bytes))
+            return;
+        read[f] = ReadModuleSymbols(bytes, files[f], scanner.Defines, load, scanner.Project.SyntaxMode);
+        readable[f] = 1;
+    });
     std::vector<TModuleSymbols> modules;
     modules.reserve(files.size());
     std::vector<std::string> paths;
-    for (const std::string& file : files) {
-        std::string bytes;
-        if (!ReadBytes(file, bytes))
-            continue;
-        modules.push_back(ReadModuleSymbols(bytes, file, scanner.Defines, load, scanner.Project.SyntaxMode));
-        paths.push_back(file);
-    }
+    for (std::size_t f = 0; f < files.size(); ++f)
+        if (readable[f]) {
+            modules.push_back(std::move(read[f]));
+            paths.push_back(files[f]);
+            packageMain.push_back(f >= ownFiles);
+        }
+    read.clear();
     found.FilesRead = modules.size();
 
-    TSymbolWorld world;
-    std::unordered_map<std::string, const TModuleSymbols*> units;
-    for (const TModuleSymbols& m : modules) {
-        world.Add(m);
-        if (m.Kind == TModuleKind::Unit && !m.Name.empty())
-            units.emplace(UpperCase(m.Name), &m);
+    std::unordered_map<std::string, std::size_t> units;
+    for (std::size_t f = 0; f < modules.size(); ++f)
+        if (modules[f].Kind == TModuleKind::Unit && !modules[f].Name.empty())
+            units.emplace(UpperCase(modules[f].Name), f);
+
+    // The library's units the files name, and those these name in turn, read from their sources
+    // where the library has them: what they declare decides whether a file needs them. One whose
+    // include files are not all found is not judged (what it declares is not all known).
+    std::vector<bool> library(modules.size(), false);
+    if (librarySources && !librarySources->Empty()) {
+        std::unordered_set<std::string> tried;
+        // Wave by wave: the units that the modules read last name, read side by side.
+        for (std::size_t from = 0; from < modules.size();) {
+            std::vector<std::string> wave;
+            for (std::size_t f = from; f < modules.size(); ++f)
+                for (const TUsedUnit& u : modules[f].Uses) {
+                    std::string name = UpperCase(u.Name);
+                    if (!units.count(name) && tried.insert(name).second)
+                        wave.push_back(std::move(name));
+                }
+            from = modules.size();
+            std::vector<TModuleSymbols> got(wave.size());
+            std::vector<std::string> gotFiles(wave.size());
+            ForEachOnProcessors(wave.size(), [&](std::size_t w) {
+                std::string file = librarySources->FileOf(wave[w]);
+                std::string bytes;
+                if (file.empty() || !ReadBytes(file, bytes))
+                    return;
+                bool complete = true;
+                const TSymbolIncludeLoader loadLibrary = [&](std::string_view include, const std::string& includer,
+                                                             std::string& path, std::string& text) {
+                    const bool found = librarySources->FindInclude(include, includer, path, text);
+                    complete = complete && found;
+                    return found;
+                };
+                TModuleSymbols read = ReadModuleSymbols(bytes, file, scanner.Defines, loadLibrary);
+                if (complete && !read.Incomplete && read.Kind == TModuleKind::Unit) {
+                    got[w] = std::move(read);
+                    gotFiles[w] = std::move(file);
+                }
+            });
+            for (std::size_t w = 0; w < wave.size(); ++w)
+                if (!gotFiles[w].empty() && units.emplace(UpperCase(got[w].Name), modules.size()).second) {
+                    modules.push_back(std::move(got[w]));
+                    paths.push_back(std::move(gotFiles[w]));
+                    library.push_back(true);
+                }
+        }
     }
+
+    TSymbolWorld world;
+    for (const TModuleSymbols& m : modules)
+        world.Add(m);
+    std::vector<std::vector<int>> usedIndex(modules.size());
+    for (std::size_t f = 0; f < modules.size(); ++f)
+        for (const TUsedUnit& u : modules[f].Uses) {
+            auto it = units.find(UpperCase(u.Name));
+            // A package's main unit finds its units in the package's own folders, which the
+            // scan did not search: one not read there is not judged, not taken from the library.
+            const bool judged = it != units.end() && it->second != f &&
+                                !(f < packageMain.size() && packageMain[f] && library[it->second]);
+            usedIndex[f].push_back(judged ? static_cast<int>(it->second) : -1);
+        }
+    // The main program is compiled first; a package's units in the order the files were read.
+    // The library's units are compiled already.
+    const std::vector<std::vector<bool>> stillCompiling = StillCompiling(modules, usedIndex, 0, library);
+    std::vector<std::vector<TUnitNeed>> needs(modules.size());
+    ForEachOnProcessors(modules.size(), [&](std::size_t f) {
+        if (library[f])
+            return;
+        std::vector<const TModuleSymbols*> used;
+        for (int j : usedIndex[f])
+            used.push_back(j < 0 ? nullptr : &modules[static_cast<std::size_t>(j)]);
+        needs[f] = UnitNeeds(modules[f], used, world);
+    });
     for (std::size_t f = 0; f < modules.size(); ++f) {
         const TModuleSymbols& m = modules[f];
-        std::vector<const TModuleSymbols*> used;
-        for (const TUsedUnit& u : m.Uses) {
-            auto it = units.find(UpperCase(u.Name));
-            used.push_back(it == units.end() || it->second == &m ? nullptr : it->second);
-        }
-        const std::vector<TUnitNeed> needs = UnitNeeds(m, used, world);
-        for (std::size_t i = 0; i < needs.size(); ++i) {
+        for (std::size_t i = 0; i < needs[f].size(); ++i) {
             const TUsedUnit& u = m.Uses[i];
-            switch (needs[i]) {
+            switch (needs[f][i]) {
             case TUnitNeed::Unknown: ++found.UsesNotJudged; break;
             case TUnitNeed::Unused: found.Uses.push_back({paths[f], u.Line, u.Name, TUnusedKind::NotUsed}); break;
             case TUnitNeed::InitializationOnly:
-                found.Uses.push_back({paths[f], u.Line, u.Name, TUnusedKind::InitializationOnly});
+                // A unit still being compiled when this file was done is one the program holds
+                // through the units that named it first: its code runs whether this file names
+                // it or not, and the compiler does not know yet that it has any.
+                found.Uses.push_back({paths[f], u.Line, u.Name,
+                                      stillCompiling[f][i] ? TUnusedKind::NotUsed : TUnusedKind::InitializationOnly});
                 break;
             case TUnitNeed::Implementation:
                 if (u.InInterface && m.Kind == TModuleKind::Unit)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class TLibrarySources;
 class TScanner;
 
 /// What is said of one use.
@@ -36,8 +37,11 @@ struct TUnusedUnits {
 };
 
 /// Reads every Pascal file of the scanner's last build (its defines, mode and include look-up)
-/// and judges each use of a unit whose file was read.
+/// and judges each use of a unit whose file was read, or, for a Free Pascal target, whose
+/// source the installed compiler's sources hold (TLibrarySources).
 TUnusedUnits FindUnusedUnits(TScanner& scanner);
+/// The same with the library's sources given (none when null).
+TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySources);
 
 /// One line a use: "FILE(LINE): unit X not used" (or the other kinds' texts).
 std::string UnusedUnitsText(const TUnusedUnits& found);

@@ -2,6 +2,8 @@
 
 #include "core/Strings.h"
 
+#include <algorithm>
+
 #include <unordered_set>
 
 namespace {
@@ -40,6 +42,15 @@ bool IsSystemType(const std::string& name)
     return builtin.count(name) > 0;
 }
 
+// Strings and character pointers: indexed, a character.
+bool IsStringType(const std::string& name)
+{
+    static const std::unordered_set<std::string> strings = {
+        "ANSISTRING", "PANSICHAR", "PCHAR", "PWIDECHAR", "RAWBYTESTRING", "SHORTSTRING", "STRING",
+        "UNICODESTRING", "UTF8STRING", "WIDESTRING"};
+    return strings.count(name) > 0;
+}
+
 // Looks names up for one file: which of its used units each name may belong to.
 class TResolver {
 public:
@@ -49,6 +60,8 @@ public:
     }
 
     std::unordered_set<const TModuleSymbols*> Charged;
+    /// Set by a look-up that found an array property (whose brackets are its own).
+    bool IndexedFound = false;
     /// Every type a name or member was found to be of.
     std::unordered_set<std::string> TypesSeen;
 
@@ -93,7 +106,8 @@ public:
     {
         struct TItem {
             std::string Name;
-            bool Start; // the type asked for, or an alias of it: not an ancestor
+            bool Start;            // the type asked for, or an alias of it: not an ancestor
+            bool TypeOnly = false; // the member was found: only its type is looked for
         };
         std::vector<TItem> names{{type, true}};
         std::unordered_set<std::string> seen;
@@ -105,11 +119,11 @@ public:
             if (!seen.insert(item.Name).second)
                 continue;
             std::vector<TSymbolWorld::TStruct> structs;
-            world_.StructsNamed(item.Name, &file_, structs);
+            VisibleStructs(item.Name, structs);
             if (structs.empty()) {
                 // An alias (TFoo = TBar) or a class reference type (TFoo = class of TBar).
                 if (const std::string* target = world_.TargetOf(item.Name)) {
-                    names.push_back({*target, item.Start});
+                    names.push_back({*target, item.Start, item.TypeOnly});
                     continue;
                 }
                 if (IsRoot(item.Name) || (item.Start && (world_.IsType(item.Name) || IsBuiltin(item.Name)))) {
@@ -129,18 +143,89 @@ public:
             any = true;
             for (const auto& [module, info] : structs) {
                 if (info->Members.count(m)) {
-                    Charged.insert(module);
+                    if (!item.TypeOnly)
+                        Charged.insert(module);
+                    if (info->IndexedMembers.count(m))
+                        IndexedFound = true;
                     auto t = info->MemberTypes.find(m);
                     if (t != info->MemberTypes.end()) {
                         types.insert(t->second);
                         TypesSeen.insert(t->second);
+                    } else if (!info->Parent.empty()) {
+                        // A property published again has its ancestor's type.
+                        names.push_back({info->Parent, false, true});
                     }
                 } else if (!info->Parent.empty()) {
-                    names.push_back({info->Parent, false});
+                    names.push_back({info->Parent, false, item.TypeOnly});
                 }
             }
         }
         return known && any;
+    }
+
+    // Walks `type` and its ancestors as the files read declare them (each once, the nearest
+    // first): visit(name, structures of that name) returns true to stop there. True when a visit
+    // stopped the walk.
+    template <typename TVisit> bool WalkAncestors(const std::string& type, const TVisit& visit) const
+    {
+        std::vector<std::string> names{type};
+        std::unordered_set<std::string> seen;
+        for (std::size_t steps = 0; !names.empty() && steps < 256; ++steps) {
+            const std::string name = std::move(names.back());
+            names.pop_back();
+            if (!seen.insert(name).second)
+                continue;
+            std::vector<TSymbolWorld::TStruct> structs;
+            VisibleStructs(name, structs);
+            if (visit(name, structs))
+                return true;
+            for (const auto& [module, info] : structs)
+                if (!info->Parent.empty())
+                    names.push_back(info->Parent);
+        }
+        return false;
+    }
+
+    // True when `m` is a constructor of class `type`: declared one in it or an ancestor, or
+    // TObject's Create where none of the known classes declares a member of that name.
+    bool IsConstructor(const std::string& type, const std::string& m) const
+    {
+        bool constructor = false;
+        WalkAncestors(type, [&](const std::string& name, const std::vector<TSymbolWorld::TStruct>& structs) {
+            if (structs.empty()) {
+                constructor = m == "CREATE" && IsRoot(name);
+                return true;
+            }
+            for (const auto& [module, info] : structs) {
+                if (info->Constructors.count(m) || info->Members.count(m) || info->Parent.empty()) {
+                    constructor = info->Constructors.count(m) || (!info->Members.count(m) && m == "CREATE");
+                    return true;
+                }
+            }
+            return false;
+        });
+        return constructor;
+    }
+
+    // True when one of the file's own structures has a member `m`.
+    bool OwnMember(const std::string& m) const
+    {
+        for (const auto& [name, info] : file_.Structs)
+            if (info.Members.count(m))
+                return true;
+        return false;
+    }
+
+    // True when `m` is a member of type `type` or of one of its ancestors that the files read
+    // declare.
+    bool IsMember(const std::string& type, const std::string& m) const
+    {
+        return WalkAncestors(type, [&](const std::string&, const std::vector<TSymbolWorld::TStruct>& structs) {
+            for (const auto& [module, info] : structs)
+                if (info->Members.count(m))
+                    return true;
+            return false;
+        });
     }
 
     // The types a name before a dot may stand for; false when it may stand for something unknown.
@@ -165,7 +250,7 @@ public:
         if (const std::vector<std::string>* exported = world_.ExportedTypesOf(head))
             types.insert(exported->begin(), exported->end());
         std::vector<TSymbolWorld::TStruct> structs;
-        world_.StructsNamed(head, &file_, structs);
+        VisibleStructs(head, structs);
         if (!structs.empty() || world_.IsType(head))
             types.insert(head); // a class reference or a typecast
         bool known = true;
@@ -207,8 +292,14 @@ public:
         // NAME(): a call's result (the routine's result type) or a typecast (the type), as the
         // name alone stands for; NAME[]: an element of it (after a call: not known).
         std::vector<int> indexes(parts.size(), 0);
+        // NAME^, NAME[]^, NAME()^: what it points to, after its call or index.
+        std::vector<int> derefs(parts.size(), 0);
         for (std::size_t k = 0; k < parts.size(); ++k) {
             std::string& part = parts[k];
+            while (part.size() > 1 && part.back() == '^' && derefs[k] < 8) {
+                part.pop_back();
+                ++derefs[k];
+            }
             while (part.size() > 2 && part.compare(part.size() - 2, 2, "[]") == 0) {
                 part.resize(part.size() - 2);
                 ++indexes[k];
@@ -221,35 +312,47 @@ public:
                 indexes[k] = -1;
             }
         }
-        // A unit's name may qualify the rest: the name after it is that unit's.
+        // A unit's name may qualify the rest: the name after it is that unit's. Not where the
+        // first name is one the file declares (a field named as a unit, as a form's field after
+        // its component's unit): that one is found first.
         std::size_t head = 0;
         std::string prefix;
-        for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+        const bool declared = file_.NameTypes.count(parts[0]) || (!self.empty() && IsMember(self, parts[0]));
+        for (std::size_t k = 0; k + 1 < parts.size() && !declared; ++k) {
             prefix += (k ? "." : "") + parts[k];
             if (IsUnitName(prefix))
                 head = k + 1;
         }
         bool known = HeadTypes(head == 0 ? self : std::string(), parts[head], types);
         TypesSeen.insert(types.begin(), types.end());
-        known = Index(indexes[head], known, types);
+        known = Deref(derefs[head], Index(indexes[head], known, types), types);
         for (std::size_t i = head + 1; i < parts.size(); ++i) {
             const std::string& m = parts[i];
             Helpers(m);
             if (!known) {
                 Broad(m);
-                known = Index(indexes[i], false, types);
+                known = Deref(derefs[i], Index(indexes[i], false, types), types);
                 continue;
             }
             std::unordered_set<std::string> next;
             bool all = true;
+            IndexedFound = false;
             for (const std::string& t : types)
                 if (!Lookup(t, m, next))
                     all = false;
             if (!all)
                 Broad(m);
+            // T.Create: a constructor gives a T (TObject's Create where the classes declare none).
+            if (all && next.empty() && !types.empty() &&
+                std::all_of(types.begin(), types.end(), [&](const std::string& t) { return IsConstructor(t, m); })) {
+                known = Deref(derefs[i], Index(indexes[i], true, types), types);
+                continue;
+            }
             known = all && !next.empty();
             types = std::move(next);
-            known = Index(indexes[i], known, types);
+            // P.Items[I], P.Cells[X, Y]: the brackets of an array property are its index.
+            known = Index(indexes[i] > 0 && IndexedFound ? 0 : indexes[i], known, types);
+            known = Deref(derefs[i], known, types);
         }
         return known;
     }
@@ -283,8 +386,12 @@ public:
                     next.insert(t.substr(2));
                     continue;
                 }
+                if (IsStringType(t)) {
+                    next.insert("CHAR");
+                    continue;
+                }
                 std::vector<TSymbolWorld::TStruct> structs;
-                world_.StructsNamed(t, &file_, structs);
+                VisibleStructs(t, structs);
                 std::unordered_set<std::string> found;
                 if (structs.empty() || !Lookup(t, "[DEFAULT]", found) || found.empty())
                     all = false;
@@ -294,6 +401,34 @@ public:
                 Broad("[DEFAULT]");
                 types.clear();
                 return false;
+            }
+            TypesSeen.insert(next.begin(), next.end());
+            types = std::move(next);
+        }
+        return !types.empty();
+    }
+
+    // Dereferences values of `types` `count` times: what the pointer types ("^T", or a type
+    // declared as one) point to. Returns whether the result is known.
+    bool Deref(int count, bool known, std::unordered_set<std::string>& types)
+    {
+        if (count == 0 || !known)
+            return known;
+        for (int k = 0; k < count; ++k) {
+            std::unordered_set<std::string> next;
+            for (const std::string& type : types) {
+                std::string t = type;
+                for (int steps = 0; steps < 16 && t.compare(0, 1, "^") != 0; ++steps) {
+                    const std::string* target = world_.TargetOf(t);
+                    if (!target)
+                        break;
+                    t = *target;
+                }
+                if (t.size() < 2 || t[0] != '^') {
+                    types.clear();
+                    return false;
+                }
+                next.insert(t.substr(1));
             }
             TypesSeen.insert(next.begin(), next.end());
             types = std::move(next);
@@ -347,6 +482,12 @@ public:
         head = head.substr(0, head.find_first_of("(["));
         std::string through;
         bool known = true;
+        // A name no structure has as a member (a type's, a global's): not what a `with` names.
+        if (!world_.IsAnyMember(head) && !IsMember(self, head) && !OwnMember(head)) {
+            std::unordered_set<std::string> types;
+            ChainTypes(self, chain, types);
+            return;
+        }
         for (const std::string& target : Split(std::string_view(entry).substr(tab + 1, tab2 - tab - 1), ';')) {
             if (target.empty())
                 continue;
@@ -383,12 +524,17 @@ public:
         std::unordered_set<std::string> types;
         Helpers(name);
         if (!inherited) {
+            // A member of the class hides a unit's name; a name it has not is looked up alone
+            // (and, where an ancestor is not known, may be a member of that one).
+            const bool member = IsMember(self, name);
             if (!Lookup(self, name, types))
                 Broad(name);
+            if (!member)
+                Plain(name);
             return;
         }
         std::vector<TSymbolWorld::TStruct> structs;
-        world_.StructsNamed(self, &file_, structs);
+        VisibleStructs(self, structs);
         bool known = !structs.empty();
         for (const auto& s : structs) {
             // No parent: TObject's, the system unit's.
@@ -400,6 +546,33 @@ public:
     }
 
 private:
+    // The structures named `name` as the file sees them: where several units declare one, its
+    // own, else the one of the unit it names last; all of them when it names none of those
+    // units (the name came through another unit's declarations).
+    void VisibleStructs(const std::string& name, std::vector<TSymbolWorld::TStruct>& out) const
+    {
+        world_.StructsNamed(name, &file_, out);
+        if (out.size() < 2)
+            return;
+        int best = -1;
+        for (const auto& [module, info] : out) {
+            if (module == &file_) {
+                best = static_cast<int>(used_.size());
+                break;
+            }
+            for (std::size_t i = used_.size(); i-- > 0;)
+                if (used_[i] == module) {
+                    best = std::max(best, static_cast<int>(i));
+                    break;
+                }
+        }
+        if (best < 0)
+            return;
+        const TModuleSymbols* chosen = best == static_cast<int>(used_.size()) ? &file_ : used_[static_cast<std::size_t>(best)];
+        out.erase(std::remove_if(out.begin(), out.end(), [&](const TSymbolWorld::TStruct& s) { return s.first != chosen; }),
+                  out.end());
+    }
+
     // TObject, IInterface and the like: roots no file read declares, whose members are the
     // system unit's.
     static bool IsRoot(const std::string& name)
@@ -442,6 +615,12 @@ void TSymbolWorld::Add(const TModuleSymbols& module)
     for (const auto& [name, target] : module.TypeTargets)
         targets_.emplace(name, target);
     classOperators_.insert(module.ClassOperators.begin(), module.ClassOperators.end());
+    for (const std::string& value : module.EnumValues)
+        if (module.Globals.count(value))
+            enumValues_.insert(value);
+    for (const auto& [name, info] : module.Structs)
+        members_.insert(info.Members.begin(), info.Members.end());
+    members_.insert(module.HelperMembers.begin(), module.HelperMembers.end());
     for (const auto& [name, types] : module.ExportedTypes) {
         auto& t = exported_[name];
         if (t.size() < 256)
@@ -496,6 +675,10 @@ bool TSymbolWorld::RecordOperatorFirst(const std::string& signature) const
     return structs_.count(type) == 0;
 }
 
+bool TSymbolWorld::IsEnumValue(const std::string& name) const { return enumValues_.count(name) > 0; }
+
+bool TSymbolWorld::IsAnyMember(const std::string& name) const { return members_.count(name) > 0; }
+
 const std::string* TSymbolWorld::TargetOf(const std::string& name) const
 {
     auto it = targets_.find(name);
@@ -546,13 +729,13 @@ bool TSymbolWorld::RunsCode(const TModuleSymbols& unit) const
 // True when the file may apply one of the unit's operators that it applies the token of: it has
 // something of every type one of them takes (a variable, a member found, a name of the type; the
 // system unit's types always), or the unit's operators are not known.
-bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const TNameRefs& refs,
-                  const std::unordered_set<std::string>& typesSeen, const TSymbolWorld& world)
+bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const std::unordered_set<std::string>& mentioned,
+                  std::uint32_t applied, const std::unordered_set<std::string>& typesSeen, const TSymbolWorld& world)
 {
     if (unit.OperatorSignatures.empty())
         return true;
     auto seen = [&](const std::string& type) {
-        if (type.empty() || IsSystemType(type) || typesSeen.count(type) || refs.Plain.count(type))
+        if (type.empty() || IsSystemType(type) || typesSeen.count(type) || mentioned.count(type))
             return true;
         for (const auto& [name, types] : file.NameTypes)
             if (types.count(type))
@@ -561,7 +744,7 @@ bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const 
     };
     for (const std::string& signature : unit.OperatorSignatures) {
         const std::size_t colon = signature.find(':'), arrow = signature.rfind('>');
-        if ((static_cast<std::uint32_t>(std::stoul(signature.substr(0, colon))) & refs.Operators) == 0)
+        if ((static_cast<std::uint32_t>(std::stoul(signature.substr(0, colon))) & applied) == 0)
             continue;
         // A global operator that a record it takes declares too is never the one found.
         if (!unit.ClassOperators.count(signature.substr(0, signature.rfind('>'))) && world.RecordOperatorFirst(signature))
@@ -606,6 +789,14 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
         for (std::size_t i = 0; i < visible.size(); ++i)
             if (!file.Uses[i].InInterface)
                 visible[i] = nullptr;
+    // An `in` whose left side is an enumeration value every time is the language's own test
+    // of a set: no unit's operator.
+    std::uint32_t applied = refs.Operators;
+    if ((applied & opIn) != 0 && !refs.InLefts.empty() &&
+        std::all_of(refs.InLefts.begin(), refs.InLefts.end(), [&](const std::string& left) {
+            return !file.NameTypes.count(left) && (file.EnumValues.count(left) || world.IsEnumValue(left));
+        }))
+        applied &= ~std::uint32_t{opIn};
     TResolver resolver(file, visible, world);
     for (const std::string& name : refs.Plain)
         resolver.Plain(name);
@@ -619,6 +810,18 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
         resolver.WithName(name);
     for (const std::string& chain : refs.WithChains)
         resolver.WithChain(chain);
+    // The names the part mentions, alone or in a method (made when first asked for).
+    std::unordered_set<std::string> mentioned;
+    bool mentionedMade = false;
+    auto Mentioned = [&]() -> const std::unordered_set<std::string>& {
+        if (!mentionedMade) {
+            mentionedMade = true;
+            mentioned = refs.Plain;
+            for (const std::string& entry : refs.SelfNames)
+                mentioned.insert(entry.substr(entry.find('\t') + 1));
+        }
+        return mentioned;
+    };
     std::vector<bool> charged(used.size(), false);
     for (std::size_t i = 0; i < used.size(); ++i) {
         const TModuleSymbols* unit = visible[i];
@@ -626,8 +829,8 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
             continue;
         charged[i] = resolver.Charged.count(unit) || refs.Qualifiers.count(UpperCase(file.Uses[i].Name)) ||
                      (!unit->Name.empty() && refs.Qualifiers.count(UpperCase(unit->Name))) ||
-                     ((refs.Operators & unit->Operators) != 0 && OperandsSeen(*unit, file, refs, resolver.TypesSeen, world) &&
-                      !OperatorsHidden(*unit, visible, i, refs.Operators)) ||
+                     ((applied & unit->Operators) != 0 && OperandsSeen(*unit, file, Mentioned(), applied, resolver.TypesSeen, world) &&
+                      !OperatorsHidden(*unit, visible, i, applied)) ||
                      Meets(refs.Members, unit->Members);
     }
     return charged;

@@ -44,6 +44,10 @@ public:
     bool IsType(const std::string& name) const { return types_.count(name) > 0; }
     /// The type keys of type `name`, or null.
     const std::vector<std::string>* TypeKeysOf(const std::string& name) const;
+    /// True when a structure of a file read, in any section, has a member `name`.
+    bool IsAnyMember(const std::string& name) const;
+    /// True when an interface declares an enumeration value `name`.
+    bool IsEnumValue(const std::string& name) const;
     /// The type an alias or class reference type `name` stands for, or null.
     const std::string* TargetOf(const std::string& name) const;
     /// True when `signature` ("BITS:TYPE,TYPE,>RESULT") is declared the same way as a class
@@ -56,6 +60,8 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> exported_;
     std::unordered_map<std::string, std::string> targets_;
     std::unordered_set<std::string> classOperators_;
+    std::unordered_set<std::string> enumValues_;
+    std::unordered_set<std::string> members_;
 };
 
 /// The units one part of `file` (Refs[part]) charges among those it names: `used[i]` is what

@@ -144,7 +144,7 @@ std::uint32_t OperatorBits(std::string_view upper)
         std::uint32_t Bits;
     };
     static constexpr TOp ops[] = {
-        {"+", opPlus}, {"-", opMinus}, {"*", opStar}, {"/", opSlash}, {"=", opEqual}, {"<", opLess},
+        {"+", opPlus}, {"-", opMinus}, {"*", opStar}, {"**", opPower}, {"/", opSlash}, {"=", opEqual}, {"<", opLess},
         {">", opGreater}, {":", opAssign}, {"ADD", opPlus}, {"POSITIVE", opPlus}, {"INC", opPlus},
         {"SUBTRACT", opMinus}, {"NEGATIVE", opMinus}, {"DEC", opMinus}, {"MULTIPLY", opStar}, {"DIVIDE", opSlash},
         {"INTDIVIDE", opDiv}, {"DIV", opDiv}, {"MODULUS", opMod}, {"MOD", opMod}, {"EQUAL", opEqual},
@@ -196,7 +196,13 @@ public:
     {
         if (depth == 1)
             AdvanceLine(t.Text.data());
+        if (inOperand_ != 0)
+            InOperand(t);
+        if (!withScopes_.empty() && !withScopes_.back().Started)
+            StartWithStatement(t);
         Token(t);
+        if (!withScopes_.empty())
+            EndWithStatements(t);
         // The token before the next one, kept as a copy: an include file's text is gone once
         // the file has been read.
         prev2Kind_ = prevKind_;
@@ -230,6 +236,7 @@ private:
         // A routine heading.
         std::string RoutineName;
         bool Method = false;
+        bool Constructor = false; // a constructor (not a class constructor)
         bool Operator = false;
         int ParamDepth = 0;
         // After CLASS/OBJECT/INTERFACE in an expression.
@@ -317,11 +324,15 @@ private:
         }
         if (Hidden(upper))
             return;
-        r.Plain.insert(upper);
+        // In a method or a class declaration the class's members come first: looked up there,
+        // and alone only when the class has none of that name (TResolver::SelfName).
         const std::string& self = SelfClass();
-        if (!self.empty())
+        if (!self.empty() && r.SelfNames.size() < 100000) {
             r.SelfNames.insert(self + '\t' + upper);
-        else if (structs_ > 0)
+            return;
+        }
+        r.Plain.insert(upper);
+        if (structs_ > 0)
             r.Members.insert(upper);
     }
     void RefMember(const std::string& upper) { Refs().Members.insert(upper); }
@@ -431,6 +442,44 @@ private:
         return true;
     }
 
+    // The first token of the statement after a `with`'s `do`: a block (begin, try, case) is the
+    // statement up to its end; a repeat or another statement up to the `;` at the with's depth
+    // (or an end closing what holds it). A repeat keeps the scope to the routine's end.
+    void StartWithStatement(const TPascalToken& t)
+    {
+        TWithScope& w = withScopes_.back();
+        if (!w.Do)
+            return;
+        w.Started = true;
+        if (t.Kind != TPascalTokenKind::Identifier || t.Escaped)
+            return;
+        const std::string upper = UpperCase(t.Text);
+        if (upper == "REPEAT" || upper == "ASM")
+            w.Forever = true;
+    }
+
+    // Ends the `with` scopes whose statement `t` ended.
+    void EndWithStatements(const TPascalToken& t)
+    {
+        const bool semicolon = t.Kind == TPascalTokenKind::Symbol && t.Text == ";";
+        while (!withScopes_.empty()) {
+            TWithScope& w = withScopes_.back();
+            if (w.Frame >= frames_.size()) { // its routine is done
+                withScopes_.pop_back();
+                continue;
+            }
+            if (!w.Started || w.Forever || !(frames_.size() < w.Depth || (semicolon && frames_.size() == w.Depth)))
+                return;
+            TFrame& f = frames_[w.Frame];
+            f.WithTargets.resize(std::min(f.WithTargets.size(), w.TargetsLength));
+            if (!w.WasScope && f.MemberScope) {
+                f.MemberScope = false;
+                --memberScopes_;
+            }
+            withScopes_.pop_back();
+        }
+    }
+
     // What the `with` statements seen in the routine name, "T1;T2;".
     std::string WithTargets() const
     {
@@ -447,20 +496,25 @@ private:
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
             if (it->MemberScope) {
                 if (it->WithTargets.size() < 4096)
-                    it->WithTargets += (chain_.empty() || withComplex_ || chain_.find(';') != std::string::npos
+                    it->WithTargets += (!asWithType_.empty() && !withComplex_ ? '=' + asWithType_
+                                        : chain_.empty() || withComplex_ || chain_.find(';') != std::string::npos
                                             ? std::string("?")
                                             : chain_) +
                                        ';';
                 withComplex_ = false;
+                asWithType_.clear();
                 return;
             }
     }
 
-    // `with`: names alone may be members for the rest of the routine (or block) it stands in.
+    // `with`: names alone may be members in the statement after its `do` (StartWithStatement).
     void WithSeen()
     {
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
             if (it->Kind == TFrameKind::Routine || it == frames_.rend() - 1) {
+                if (withScopes_.size() < MaxFrames)
+                    withScopes_.push_back({static_cast<std::size_t>(frames_.rend() - it - 1), it->WithTargets.size(),
+                                           frames_.size(), it->MemberScope, false, false});
                 if (!it->MemberScope) {
                     it->MemberScope = true;
                     ++memberScopes_;
@@ -630,6 +684,14 @@ private:
             const std::string element = SimpleType(std::vector<std::string>(words.begin() + i, words.end()));
             return element.empty() ? std::string() : dims + element;
         }
+        // `string` (not `string[N]`) is a type for all it is a reserved word.
+        if (words[i] == "STRING" && i + 1 == words.size())
+            return words[i];
+        // ^T: "^T", a pointer to T.
+        if (words[i] == "^" && i + 1 < words.size() && dims.empty()) {
+            const std::string target = SimpleType(std::vector<std::string>(words.begin() + i + 1, words.end()));
+            return target.empty() || target[0] == '^' ? std::string() : '^' + target;
+        }
         const char c = words[i][0];
         if (!((c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80) || IsPascalReservedWord(words[i]))
             return {};
@@ -659,7 +721,7 @@ private:
         switch (t.Text[0]) {
         case '+': r.Operators |= opPlus; break;
         case '-': r.Operators |= opMinus; break;
-        case '*': r.Operators |= opStar; break;
+        case '*': r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == "*" ? opPower : opStar; break;
         case '/': r.Operators |= opSlash; break;
         case '=':
             r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == ":" ? opAssign : opEqual;
@@ -682,7 +744,38 @@ private:
         else if (w == "NOT") r.Operators |= opNot;
         else if (w == "SHL") r.Operators |= opShl;
         else if (w == "SHR") r.Operators |= opShr;
-        else if (w == "IN") r.Operators |= opIn;
+        else if (w == "IN") {
+            // Decided by what follows (InOperand); what stands before it is kept.
+            inOperand_ = 1;
+            inLeft_ = prevKind_ == TPascalTokenKind::Identifier && !prevEscaped_ && !IsPascalReservedWord(prev_) &&
+                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == ".")
+                          ? prev_
+                          : std::string("?");
+        }
+    }
+
+    // The token after `in` (and after its `[`): `in` applies an operator of a unit's only where
+    // what follows is no set of the language's, whose first element would be a character, a
+    // number or nothing (c in ['a'..'z'], n in [1, 2], x in []).
+    void InOperand(const TPascalToken& t)
+    {
+        if (inOperand_ == 1 && t.Kind == TPascalTokenKind::Symbol && t.Text == "[") {
+            inOperand_ = 2;
+            return;
+        }
+        const bool set = inOperand_ == 2 &&
+                         (t.Kind == TPascalTokenKind::Number ||
+                          (t.Kind == TPascalTokenKind::Symbol && (t.Text == "]" || t.Text == "#")) ||
+                          (t.Kind == TPascalTokenKind::String && (t.Text.size() == 1 || t.Text == "''")));
+        if (!set) {
+            TNameRefs& r = Refs();
+            r.Operators |= opIn;
+            if (r.InLefts.size() < 4096)
+                r.InLefts.insert(inLeft_);
+            else
+                r.InLefts.insert("?");
+        }
+        inOperand_ = 0;
     }
 
     // An identifier referred to in code or in a type or value: a member after a dot, a name
@@ -851,6 +944,14 @@ private:
     // ---- identifiers ----
     void Identifier(const TPascalToken& t, const std::string& upper)
     {
+        if (asAt_ != 0 && InCode()) {
+            // The type after `as` (referred to as any name).
+            if (asAt_ == ~std::size_t{0})
+                asWithType_ = upper;
+            else if (asAt_ == callees_.size() && callees_.back().empty())
+                callees_.back() = '=' + upper;
+            asAt_ = 0;
+        }
         if (InCode()) {
             if (upper == "RESULT") {
                 // A value of the function's result type: "=TYPE" stands for one.
@@ -892,6 +993,8 @@ private:
             if (decl_.EnumDepth >= 0 && decl_.Depth == decl_.EnumDepth && decl_.EnumItem) {
                 decl_.EnumItem = false;
                 DeclareLocal(upper);
+                if (Result.EnumValues.size() < 100000)
+                    Result.EnumValues.insert(upper);
                 if (section_ == Interface && routines_ == 0) {
                     Result.Globals.insert(upper);
                     Result.Members.insert(upper);
@@ -953,8 +1056,6 @@ private:
         }
         if (decl_.Operator && decl_.RoutineName.empty()) {
             decl_.RoutineName = upper;
-            if (section_ == Interface && routines_ == 0)
-                Result.Operators |= OperatorBits(upper);
             return;
         }
         if (afterResultColon_) {
@@ -1021,6 +1122,9 @@ private:
         const std::string resultType = decl_.ResultType;
         const bool method = decl_.Method;
         const bool isOperator = decl_.Operator;
+        if (TFrame* st = TopStruct(); st && decl_.Constructor && !decl_.Method && !decl_.RoutineName.empty() &&
+                                      st->Info.Constructors.size() < 4096)
+            st->Info.Constructors.insert(decl_.RoutineName);
         afterResultColon_ = false;
         paramType_ = false;
         lastRoutine_ = !method && !isOperator && section_ == Interface && AtUnitLevel() ? name : std::string();
@@ -1033,6 +1137,7 @@ private:
                 Result.Routines.insert(name);
         }
         if (isOperator && section_ == Interface && routines_ == 0) {
+            Result.Operators |= OperatorBits(name);
             Result.OperatorTypes.insert(decl_.ParamTypes.begin(), decl_.ParamTypes.end());
             if (!resultType.empty())
                 Result.OperatorTypes.insert(resultType);
@@ -1154,6 +1259,8 @@ private:
                 // The same name declared again (in another branch or scope): both count.
                 it->second.Members.insert(f.Info.Members.begin(), f.Info.Members.end());
                 it->second.MemberTypes.insert(f.Info.MemberTypes.begin(), f.Info.MemberTypes.end());
+                it->second.IndexedMembers.insert(f.Info.IndexedMembers.begin(), f.Info.IndexedMembers.end());
+                it->second.Constructors.insert(f.Info.Constructors.begin(), f.Info.Constructors.end());
             }
         }
         decl_ = std::move(f.Saved);
@@ -1164,6 +1271,11 @@ private:
     // ---- keywords ----
     void Keyword(const std::string& w)
     {
+        if (decl_.Phase == TPhase::Routine && decl_.Operator && decl_.RoutineName.empty() && decl_.ParamDepth == 0) {
+            // operator in (...), operator mod (...): a reserved word names it.
+            decl_.RoutineName = w;
+            return;
+        }
         KeywordOperator(w);
         if (w == "OF" && variantCase_ && !InCode()) {
             FlushPending();
@@ -1230,6 +1342,7 @@ private:
             classConstructor_ = classModifier_ && (w == "CONSTRUCTOR" || w == "DESTRUCTOR");
             classModifier_ = false;
             BeginRoutine(false);
+            decl_.Constructor = w == "CONSTRUCTOR" && !classConstructor_;
         } else if (w == "OPERATOR") {
             classModifier_ = false;
             BeginRoutine(true);
@@ -1298,7 +1411,14 @@ private:
         if (w == "BEGIN" || w == "CASE" || w == "TRY" || w == "ASM") {
             Push(Frame(TFrameKind::Block));
         } else if (withHead_ && w != "DO") {
-            withComplex_ = true;
+            // with X as T do: a T; anything else is not followed.
+            if (w == "AS" && !withComplex_ && callees_.size() == withDepth_ && !chain_.empty())
+                asAt_ = ~std::size_t{0};
+            else
+                withComplex_ = true;
+        } else if (w == "AS" && !callees_.empty() && callees_.back().empty()) {
+            // (X as T).Member: a T.
+            asAt_ = callees_.size();
         }
         if (w == "WITH") {
             WithSeen();
@@ -1312,8 +1432,11 @@ private:
             forIn_ = true;
         } else if (w == "DO") {
             forIn_ = false;
-            if (withHead_)
+            if (withHead_) {
                 WithTarget();
+                if (!withScopes_.empty())
+                    withScopes_.back().Do = true;
+            }
             withHead_ = false;
         } else if (w == "IN" && forIn_) {
             RefMember("GETENUMERATOR");
@@ -1393,7 +1516,9 @@ private:
             if (c == '[') {
                 // Name[...]: an element of an array, or a default array property; "NAME[]" in a
                 // chain, looked up through the type of what is indexed where that is known.
-                const bool indexes = prevKind_ == TPascalTokenKind::Identifier || prev_ == ")" || prev_ == "]" || prev_ == "^";
+                // After a reserved word (`in [...]`, `of [...]`): a set.
+                const bool indexes = (prevKind_ == TPascalTokenKind::Identifier && (prevEscaped_ || !IsPascalReservedWord(prev_))) ||
+                                     prev_ == ")" || prev_ == "]" || prev_ == "^";
                 const bool chained = indexes && !chain_.empty() && chain_.size() < 256;
                 if (indexes && !chained)
                     RefMember("[DEFAULT]");
@@ -1402,6 +1527,9 @@ private:
                 chain_.clear();
                 return;
             }
+            // with A + B do: what it names is no chain.
+            if (withHead_ && callees_.size() == withDepth_ && std::string_view("+-*/=<>@").find(c) != std::string_view::npos)
+                withComplex_ = true;
             if (c == ',' && withHead_ && callees_.size() == withDepth_) {
                 // with A, B do
                 WithTarget();
@@ -1438,8 +1566,10 @@ private:
                 InheritedAlone();
             // Name(...).Member: a call's result or a typecast, "NAME()" in a chain.
             if (c == '(') {
+                // After a reserved word (begin (X as T).Y): no call.
+                const bool called = prevKind_ == TPascalTokenKind::Identifier && (prevEscaped_ || !IsPascalReservedWord(prev_));
                 if (callees_.size() < MaxFrames)
-                    callees_.push_back(prevKind_ == TPascalTokenKind::Identifier ? chain_ : std::string());
+                    callees_.push_back(called ? chain_ : std::string());
                 chain_.clear();
                 return;
             }
@@ -1447,6 +1577,13 @@ private:
                 const std::string& callee = callees_.back();
                 chain_ = callee.empty() || callee.back() == '[' || callee.back() == ',' ? std::string() : callee + "()";
                 callees_.pop_back();
+                return;
+            }
+            // P^.Member: what a pointer points to, "P^" in a chain.
+            if (c == '^' && !chain_.empty() && chain_.size() < 256 &&
+                ((prevKind_ == TPascalTokenKind::Identifier && (prevEscaped_ || !IsPascalReservedWord(prev_))) ||
+                 prev_ == ")" || prev_ == "]" || prev_ == "^")) {
+                chain_ += '^';
                 return;
             }
             if (c != '.')
@@ -1522,8 +1659,11 @@ private:
                 pending_.pop_back();
                 FlushPending();
                 if (c == ';') {
-                    // Published again: the ancestor's property.
+                    // Published again: a property of this class from now on (its type the
+                    // ancestor's), which refers to the ancestor's.
                     RefMember(name);
+                    if (TopStruct())
+                        Declare(name);
                     EndDecl();
                     return;
                 }
@@ -1532,6 +1672,8 @@ private:
                 decl_.Phase = TPhase::Expr;
                 decl_.Names = true;
                 decl_.Indexed = c == '[';
+                if (TFrame* st = TopStruct(); st && decl_.Indexed && st->Info.IndexedMembers.size() < 100000)
+                    st->Info.IndexedMembers.insert(name);
                 lastPropertyIndexed_ = false;
                 ExprSymbol(t);
                 return;
@@ -1652,12 +1794,10 @@ private:
     void RoutineSymbol(const TPascalToken& t)
     {
         const char c = t.Text[0];
-        if (decl_.Operator && decl_.RoutineName.empty()) {
+        if (decl_.Operator && decl_.ParamDepth == 0 &&
+            (decl_.RoutineName.empty() || (decl_.RoutineName == "*" && c == '*' && prev_ == "*"))) {
             // operator + (...), operator := (...), operator ** (...)
-            std::string name(1, c);
-            decl_.RoutineName = name;
-            if (section_ == Interface && routines_ == 0)
-                Result.Operators |= OperatorBits(name);
+            decl_.RoutineName += c;
             return;
         }
         if (decl_.ParamDepth > 0) {
@@ -1721,7 +1861,11 @@ private:
     std::string chain_;
 
     bool inherited_ = false, forIn_ = false, withHead_ = false;
-    bool withComplex_ = false; // what the `with` names is more than a chain (X as T, A + B)
+    bool withComplex_ = false; // what the `with` names is more than a chain (A + B)
+    // After `as`: the level of parentheses whose value is a cast (~0 in a `with`'s head); the
+    // type a `with`'s X as T names.
+    std::size_t asAt_ = 0;
+    std::string asWithType_;
     std::size_t withDepth_ = 0; // callees_ open where the `with` stands
     bool classModifier_ = false, classConstructor_ = false;
     bool propertyName_ = false, lastPropertyIndexed_ = false;
@@ -1740,6 +1884,17 @@ private:
     TPascalTokenKind prevKind_ = TPascalTokenKind::End, prev2Kind_ = TPascalTokenKind::End;
     std::string prev_, prev2_;
     bool prevEscaped_ = false;
+    // The `with` statements open: the frame holding their targets, how long its targets were
+    // before, the depth of frames the statement stands at, whether the frame was a member scope
+    // already, and whether its `do` and the statement's first token have come.
+    struct TWithScope {
+        std::size_t Frame, TargetsLength, Depth;
+        bool WasScope, Do, Started;
+        bool Forever = false;
+    };
+    std::vector<TWithScope> withScopes_;
+    int inOperand_ = 0; // after `in` (1), after its `[` (2)
+    std::string inLeft_; // the name before that `in`, "?" for something else
 };
 
 } // namespace

@@ -32,7 +32,7 @@ enum : std::uint32_t {
     opPlus = 1u << 0, opMinus = 1u << 1, opStar = 1u << 2, opSlash = 1u << 3, opEqual = 1u << 4,
     opLess = 1u << 5, opGreater = 1u << 6, opDiv = 1u << 7, opMod = 1u << 8, opAnd = 1u << 9,
     opOr = 1u << 10, opXor = 1u << 11, opNot = 1u << 12, opShl = 1u << 13, opShr = 1u << 14,
-    opIn = 1u << 15, opAssign = 1u << 16, opCall = 1u << 17,
+    opIn = 1u << 15, opAssign = 1u << 16, opCall = 1u << 17, opPower = 1u << 18,
     /// Operators applied where no token shows them (implicit and explicit conversions, for-in
     /// enumerators): any assignment, call or loop may need them.
     opHidden = opAssign | opCall,
@@ -66,6 +66,9 @@ struct TNameRefs {
     std::unordered_set<std::string> WithChains;
     /// The operator tokens applied (op* bits).
     std::uint32_t Operators = 0;
+    /// What stands left of each `in` that may apply an operator (no set of characters or
+    /// numbers after it): a name, or "?" for anything else.
+    std::unordered_set<std::string> InLefts;
 };
 
 /// A class, object, record, interface or helper type declared at unit level.
@@ -77,6 +80,10 @@ struct TStructInfo {
     /// The type a member is of (a field's or property's type, a function's result), where it is
     /// written as a type name.
     std::unordered_map<std::string, std::string> MemberTypes;
+    /// Its array properties (Items[Index: Integer]): brackets after one are its index.
+    std::unordered_set<std::string> IndexedMembers;
+    /// Its constructors: T.Create gives a T.
+    std::unordered_set<std::string> Constructors;
     bool Helper = false;
     /// Declared in the interface section of a unit: other files see it.
     bool Exported = false;
@@ -96,6 +103,8 @@ struct TModuleSymbols {
     /// interfaces and helpers; enumeration values; "[DEFAULT]" when one of them has a default
     /// array property.
     std::unordered_set<std::string> Members;
+    /// The enumeration values it declares, in any section.
+    std::unordered_set<std::string> EnumValues;
     /// Which of Globals are routines: the compiler may take an overload of one from a unit
     /// named before the one it finds first.
     std::unordered_set<std::string> Routines;

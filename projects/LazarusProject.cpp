@@ -607,6 +607,7 @@ private:
                 continue;
             }
             b_.Taken("Package " + name + ": " + path);
+            s_.RequiredPackages.push_back({name, path});
             pugi::xml_document doc;
             try {
                 LoadProjectXml(path, doc);

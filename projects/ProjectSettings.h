@@ -23,6 +23,13 @@ struct TProjectSettings {
     std::vector<TUnit> PackageUnits;
     /// True when MainSource is a package: its units are PackageUnits, it is not scanned.
     bool IsPackage = false;
+    /// The packages the build requires that were found, as followed: their names and package
+    /// files (absolute).
+    struct TPackage {
+        std::string Name;
+        std::string File;
+    };
+    std::vector<TPackage> RequiredPackages;
     /// Folders searched for unit files after the entries of path.dat.
     std::vector<std::string> UnitFolders;
     /// Folders searched for include files.

@@ -52,6 +52,8 @@ def move(text, unit, line):
             seg = lines[j]
     lines[i] = before + after
     text = "\n".join(lines)
+    # The clause's only unit moved: the interface keeps no clause at all.
+    text = re.sub(r"(?is)\buses(\s|\{[^}$][^}]*\}|//[^\n]*\n)*;", "", text, count=1)
     impl = re.search(r"(?im)^\s*implementation\b", text)
     if not impl:
         return None

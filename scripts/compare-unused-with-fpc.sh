@@ -14,8 +14,9 @@
 #
 # Prints per program: the compiler's hints, ours, precision (ours the compiler also gives),
 # recall (the compiler's we also give), then the misses: "false" (ours only) and "missed"
-# (the compiler's only; "(not read)" when no source of the unit lies in the folders given, so
-# quillmont-scan cannot judge it).
+# (the compiler's only; "not in the folders given" when no source of the unit lies there and
+# quillmont-scan said nothing of it: a library unit whose source is not installed, or a unit not
+# read).
 set -euo pipefail
 
 scan=$(realpath "${1:-build/release/cli/quillmont-scan}")
@@ -119,13 +120,13 @@ compare() {
                 if ls "$folder" 2>/dev/null | grep -qixE "$unit\.(pas|pp)"; then found=1; break; fi
             done < "$w/settings/path.dat"
             if ls "$dir" 2>/dev/null | grep -qixE "$unit\.(pas|pp)"; then found=1; fi
-            if [ -z "$found" ]; then
-                echo "  $module $unit (not read)"
-                continue
-            fi
-            # What we said of it instead.
+            # What we said of it instead (a library unit is judged from the compiler's sources).
             local said
             said=$(grep -iE "/$module\.[a-z]+\([0-9]+\): unit $unit " "$w/unused.txt" | head -1 | sed 's/^.*: unit [^ ]* //' || true)
+            if [ -z "$found" ] && [ -z "$said" ]; then
+                echo "  $module $unit (not in the folders given: library, or not read)"
+                continue
+            fi
             echo "  $module $unit (ours: ${said:-used})"
         done < "$w/missed.txt"
     fi

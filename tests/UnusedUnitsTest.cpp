@@ -1,8 +1,10 @@
+#include "analysis/LibrarySources.h"
 #include "analysis/UnusedUnits.h"
 #include "core/Strings.h"
 #include "pascal/NameUses.h"
 #include "pascal/UnitSymbols.h"
 #include "scanner/Scanner.h"
+#include "ProjectFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +97,10 @@ TEST(UnitSymbolsTest, InterfaceNamesMembersAndRoutines)
         EXPECT_FALSE(Has(m.Globals, notGlobal)) << notGlobal;
     for (const char* member : {"FX", "FY", "M", "ITEMS", "TAG", "KIND", "LO", "HI", "WHOLE", "PART", "UP", "[DEFAULT]"})
         EXPECT_TRUE(Has(m.Members, member)) << member;
-    EXPECT_FALSE(Has(m.Members, "CAPTION")); // published again: the ancestor's
+    // Published again: the compiler declares it again in the class, of the ancestor's type.
+    EXPECT_TRUE(Has(m.Members, "CAPTION"));
+    EXPECT_TRUE(Has(m.Structs.at("TC").Members, "CAPTION"));
+    EXPECT_FALSE(m.Structs.at("TC").MemberTypes.count("CAPTION"));
     EXPECT_TRUE(Has(m.Routines, "F"));
     EXPECT_FALSE(Has(m.Routines, "V"));
     EXPECT_TRUE(Has(m.HelperMembers, "UP"));
@@ -215,6 +220,15 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
     const std::string derived =
         "unit Der; interface uses Cls; type TMid = class(TBase) procedure Own; end; function Make: TMid; "
         "implementation procedure TMid.Own; begin end; function Make: TMid; begin Result := nil; end; end.";
+    // Operators over the language's own types, applied only where its own do not apply.
+    const std::string strs = "unit Y; interface type TStrs = array of string; implementation end.";
+    const std::string strIn = "unit S; interface uses Y; operator in (const T: string; const A: TStrs): Boolean; "
+                              "implementation operator in (const T: string; const A: TStrs): Boolean; "
+                              "begin Result := False; end; end.";
+    const std::string enums = "unit E; interface type TE = (eOne, eTwo); var Flags: set of TE; implementation end.";
+    const std::string power = "unit W; interface uses Y; operator ** (const B: Double; const A: TStrs): Double; "
+                              "implementation operator ** (const B: Double; const A: TStrs): Double; "
+                              "begin Result := B; end; end.";
     const TRow rows[] = {
         {"plain name", {a}, "program P; uses A; begin WriteLn(Foo); end.", "A=implementation"},
         {"nothing named", {a}, "program P; uses A; begin WriteLn(1); end.", "A=unused"},
@@ -240,6 +254,18 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
                                   "unit O; interface uses T; operator + (const L, R: TV) Z: TV; implementation "
                                   "operator + (const L, R: TV) Z: TV; begin end; end."},
          "program P; uses T, O; var V: TV; begin V.X := 1; end.", "T=implementation O=unused"},
+        {"operator named by a reserved word", {strs, strIn},
+         "program P; uses Y, S; var A: TStrs; X: string; begin if X in A then; end.", "Y=implementation S=implementation"},
+        {"in a set of characters or numbers: the language's own", {strs, strIn},
+         "program P; uses Y, S; var A: TStrs; X: string; begin if X[1] in ['a'..'z', #0] then; if 1 in [] then; end.",
+         "Y=implementation S=unused"},
+        {"in with an enumeration value on the left: the language's own", {strs, strIn, enums},
+         "program P; uses Y, S, E; var A: TStrs; begin if eTwo in Flags then; end.",
+         "Y=implementation S=unused E=implementation"},
+        {"** is no *", {strs, power}, "program P; uses Y, W; var A: TStrs; D: Double; begin D := D * D; end.",
+         "Y=implementation W=unused"},
+        {"** applied", {strs, power}, "program P; uses Y, W; var A: TStrs; D: Double; begin D := D ** D; end.",
+         "Y=implementation W=implementation"},
         {"generic", {"unit G; interface type generic TBox<T> = class Value: T; end; implementation end."},
          "program P; uses G; type TIntBox = specialize TBox<Integer>; begin end.", "G=implementation"},
         {"member through a variable's type", {classes, derived},
@@ -257,6 +283,18 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
          "unit U; interface uses Der, Cls; type TTop = class(TMid) N: Integer; procedure Q; end; implementation "
          "procedure TTop.Q; begin N := 2; Own; end; end.",
          "Der=interface Cls=unused"},
+        {"a member of the method's class hides a unit's name", {classes, "unit G; interface var Size: Integer; implementation end."},
+         "unit U; interface uses Cls, G; type TTop = class(TBase) procedure Q; end; implementation "
+         "procedure TTop.Q; begin Size := 2; end; end.",
+         "Cls=interface G=unused"},
+        {"a name the method's class has not is looked up alone", {classes, "unit G; interface var Depth: Integer; implementation end."},
+         "unit U; interface uses Cls, G; type TTop = class(TBase) procedure Q; end; implementation "
+         "procedure TTop.Q; begin Depth := 2; end; end.",
+         "Cls=interface G=implementation"},
+        {"two classes of one name: the one of the unit named last",
+         {"unit X1; interface type TDup = class procedure Run; end; implementation procedure TDup.Run; begin end; end.",
+          "unit X2; interface type TDup = class procedure Run; end; implementation procedure TDup.Run; begin end; end."},
+         "program P; uses X1, X2; var D: TDup; begin D.Run; end.", "X1=unused X2=implementation"},
         {"with: every unit that may declare the member", {classes, derived},
          "program P; uses Der, Cls; begin with Make do Size := 1; end.", "Der=implementation Cls=implementation"},
         {"unknown type: every unit declaring the member", {classes},
@@ -286,7 +324,16 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
     const std::string list = "unit Lst; interface uses Oth; type TList2 = class function Get(I: Integer): TOther; "
                              "property Items[I: Integer]: TOther read Get; default; end; implementation "
                              "function TList2.Get(I: Integer): TOther; begin Result := nil; end; end.";
-    const std::vector<std::string> units = {classes, derived, other, list};
+    // Publishes Size again, here of a type with a member Own.
+    const std::string republished =
+        "unit Pub; interface uses Cls, Oth; type TPubBase = class(TBase) FSize: TOther; property Size: TOther read FSize; end; "
+        "TPub = class(TPubBase) published property Size; end; implementation end.";
+    const std::string arrays = "unit Arr; interface uses Oth; type TArr = class function Get(I: Integer): TOther; "
+                               "function Cell(X, Y: Integer): TOther; property Things[I: Integer]: TOther read Get; "
+                               "property Cells[X, Y: Integer]: TOther read Cell; end; implementation "
+                               "function TArr.Get(I: Integer): TOther; begin Result := nil; end; "
+                               "function TArr.Cell(X, Y: Integer): TOther; begin Result := nil; end; end.";
+    const std::vector<std::string> units = {classes, derived, other, list, republished, arrays};
     const TRow rows[] = {
         {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
          "Oth=unused Der=implementation"},
@@ -321,10 +368,44 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
         {"with an unknown target: every unit with the member",
          "program P; uses Oth, Der, Lost; begin with GetThing do Own; end.",
          "Oth=implementation Der=implementation Lost=unknown"},
-        {"with X as T is not followed", "program P; uses Oth, Der; var X: TObject; begin with X as TMid do Own; end.",
+        {"with X as T: a T", "program P; uses Oth, Der; var X: TObject; begin with X as TMid do Own; end.",
+         "Oth=unused Der=implementation"},
+        {"(X as T).Member: a T's", "program P; uses Oth, Der; var X: TObject; begin (X as TMid).Own; end.",
+         "Oth=unused Der=implementation"},
+        {"with X + Y is not followed", "program P; uses Oth, Der; var X: TMid; begin with X + X do Own; end.",
          "Oth=implementation Der=implementation"},
         {"a type no file read declares has none of their members",
          "program P; uses Oth, Lost; var R: TLostThing; begin R.Own; end.", "Oth=unused Lost=unknown"},
+        {"a with's names end with its statement",
+         "program P; uses Oth, Der, Lost; procedure Q; begin with GetThing do Run; with GetThing do begin Run; end; "
+         "Own; end; begin Q; end.",
+         "Oth=unused Der=unused Lost=unknown"},
+        {"a with over a repeat: to the routine's end",
+         "program P; uses Oth, Der, Lost; procedure Q; begin with GetThing do repeat Run; Own; until True; end; "
+         "begin Q; end.",
+         "Oth=implementation Der=implementation Lost=unknown"},
+        {"what a pointer points to", "program P; uses Oth, Der; type PMid = ^TMid; var P: PMid; Q: ^TMid; "
+         "begin P^.Own; Q^.Own; end.", "Oth=unused Der=implementation"},
+        {"T.Create gives a T", "program P; uses Oth, Der; begin TMid.Create.Own; with TMid.Create do Own; end.",
+         "Oth=unused Der=implementation"},
+        {"a string indexed is a character", "program P; uses Lst, Der; var S: string; M: TMid; "
+         "begin if S[1] = 'a' then M.Own; end.", "Lst=unused Der=implementation"},
+        {"the brackets of an array property are its index",
+         "program P; uses Arr, Oth, Der, Lst; var A: TArr; begin A.Things[0].Own; A.Cells[0, 1].Own; end.",
+         "Arr=implementation Oth=implementation Der=unused Lst=unused"},
+        {"with an unknown target: a name nothing has as a member is looked up alone",
+         "program P; uses Oth, Der, Lost; var X: TObject; begin with GetThing do TOther(X).Own; end.",
+         "Oth=implementation Der=unused Lost=unknown"},
+        {"a set after `in` indexes nothing",
+         "program P; uses Lst, Der; var M: TMid; begin if M.Size in [1, 2] then M.Own; end.",
+         "Lst=unused Der=implementation"},
+        {"a field named as a unit is found before the unit",
+         "program P; uses Oth, Der, Cls; type TF = class Der: TMid; procedure Go; end; "
+         "procedure TF.Go; begin Der.Run; end; begin end.",
+         "Oth=unused Der=implementation Cls=implementation"},
+        {"a property published again is the descendant's, of the ancestor's type",
+         "program P; uses Oth, Der, Pub, Cls; var X: TPub; begin X.Size.Own; X.Run; end.",
+         "Oth=implementation Der=unused Pub=implementation Cls=implementation"},
     };
     for (const TRow& row : rows)
         EXPECT_EQ(Needs(units, row.File), row.Expected) << row.What;
@@ -421,4 +502,149 @@ TEST(UnusedUnitsTest, CommandLineTextJsonAndExitStatus)
     EXPECT_EQ(json.substr(json.size() - 3), "]}\n");
     run("--unused --format dot", status);
     EXPECT_EQ(status, 2);
+}
+
+namespace {
+
+// "FILE(LINE) UNIT KIND" for each finding of the program `main` in `dir`, the library's
+// sources given.
+std::vector<std::string> Findings(const TTempDir& dir, const std::string& main, const TLibrarySources* library)
+{
+    TScanner scanner;
+    scanner.PascalSyntax = true;
+    scanner.HideSystemUnits = false;
+    scanner.BuildProject(dir / main);
+    std::vector<std::string> out;
+    for (const TUnusedUse& u : FindUnusedUnits(scanner, library).Uses)
+        out.push_back(std::filesystem::path(u.File).filename().string() + "(" + std::to_string(u.Line) + ") " + u.Unit +
+                      " " + UnusedKindText(u.Kind));
+    return out;
+}
+
+} // namespace
+
+TEST(UnusedUnitsTest, UnitStillBeingCompiledCountsAsNotUsed)
+{
+    // Free Pascal 3.2.2, fpc -vh -B p.lpr: in the first program B names A from its
+    // implementation while A waits in its own implementation's clause for B: A's initialization
+    // is not known yet and the compiler says "Unit "A" not used in B". In the second, A waits in
+    // its interface's clause: the compiler compiles A afresh for B, and says nothing of A.
+    // A's and C's initialization are known when the program is done.
+    const std::string program = "program p;\nuses A, C;\nbegin\nend.\n";
+    const std::string b = "unit B;\ninterface\nimplementation\nuses A;\nend.\n";
+    const std::string c = "unit C;\ninterface\nimplementation\ninitialization\n  WriteLn('c');\nend.\n";
+    struct TCase {
+        const char* A;
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {"unit A;\ninterface\nprocedure Hello;\nimplementation\nuses B;\nprocedure Hello; begin end;\n"
+         "initialization\n  Hello;\nend.\n",
+         {"a.pas(5) B not used", "b.pas(4) A not used", "p.lpr(2) A used for its initialization only",
+          "p.lpr(2) C used for its initialization only"}},
+        {"unit A;\ninterface\nuses B;\nprocedure Hello;\nimplementation\nprocedure Hello; begin end;\n"
+         "initialization\n  Hello;\nend.\n",
+         {"a.pas(3) B not used", "b.pas(4) A used for its initialization only",
+          "p.lpr(2) A used for its initialization only", "p.lpr(2) C used for its initialization only"}},
+    };
+    for (const TCase& test : cases) {
+        TTempDir dir;
+        dir.Write("p.lpr", program);
+        dir.Write("a.pas", test.A);
+        dir.Write("b.pas", b);
+        dir.Write("c.pas", c);
+        EXPECT_EQ(Findings(dir, "p.lpr", nullptr), test.Expected) << test.A;
+    }
+}
+
+TEST(UnusedUnitsTest, LibrarySourcesForTheTarget)
+{
+    TTempDir dir;
+    const std::string src = dir / "src";
+    // The compiled units, a folder a package.
+    dir.Write("units/rtl/baseunix.ppu", "");
+    dir.Write("units/rtl/lonely.ppu", "");
+    dir.Write("units/fcl-base/contnrs.ppu", "");
+    dir.Write("units/fcl-base/nosource.ppu", "");
+    // Their sources, with variants for other systems and processors, and examples.
+    dir.Write("src/rtl/win/baseunix.pp", "win");
+    dir.Write("src/rtl/unix/baseunix.pp", "unix");
+    dir.Write("src/rtl/linux/ostypes.inc", "linux");
+    dir.Write("src/rtl/win/ostypes.inc", "win");
+    dir.Write("src/rtl/i386/cpu.inc", "i386");
+    dir.Write("src/rtl/x86_64/cpu.inc", "x86_64");
+    dir.Write("src/rtl/objpas/lonely.pp", "lonely");
+    dir.Write("src/packages/fcl-base/examples/contnrs.pp", "example");
+    dir.Write("src/packages/fcl-base/src/contnrs.pp", "contnrs");
+    const TLibrarySources sources = TLibrarySources::Find(
+        src, {dir / "units/rtl", dir / "units/fcl-base/", dir / "units/missing"}, "x86_64", "linux");
+    EXPECT_EQ(sources.FileOf("BaseUnix"), src + "/rtl/unix/baseunix.pp");
+    EXPECT_EQ(sources.FileOf("CONTNRS"), src + "/packages/fcl-base/src/contnrs.pp");
+    EXPECT_EQ(sources.FileOf("lonely"), src + "/rtl/objpas/lonely.pp");
+    EXPECT_EQ(sources.FileOf("nosource"), "");
+    EXPECT_EQ(sources.FileOf("notalibraryunit"), "");
+    std::string path, bytes;
+    struct TInclude {
+        const char* Name;
+        const char* Includer;
+        const char* Bytes; // null: not found
+    } includes[] = {
+        {"ostypes.inc", "/rtl/unix/baseunix.pp", "linux"},
+        {"cpu", "/rtl/unix/baseunix.pp", "x86_64"},
+        {"OSTYPES.INC", "/rtl/unix/baseunix.pp", "linux"},
+        {"lonely.pp", "/rtl/unix/baseunix.pp", "lonely"},
+        {"contnrs.pp", "/rtl/unix/baseunix.pp", nullptr}, // another package's
+        {"nothere.inc", "/rtl/unix/baseunix.pp", nullptr},
+    };
+    for (const TInclude& inc : includes) {
+        bytes.clear();
+        const bool found = sources.FindInclude(inc.Name, src + inc.Includer, path, bytes);
+        EXPECT_EQ(found, inc.Bytes != nullptr) << inc.Name;
+        if (inc.Bytes) {
+            EXPECT_EQ(bytes, inc.Bytes) << inc.Name;
+        }
+    }
+    EXPECT_TRUE(TLibrarySources::Find(dir / "none", {dir / "units/rtl"}, "x86_64", "linux").Empty());
+}
+
+TEST(UnusedUnitsTest, LibraryUnitsJudgedFromTheirSources)
+{
+    TTempDir dir;
+    dir.Write("units/fcl-base/contnrs.ppu", "");
+    dir.Write("units/fcl-base/strutilsx.ppu", "");
+    dir.Write("units/fcl-base/partial.ppu", "");
+    dir.Write("units/fcl-base/deeper.ppu", "");
+    dir.Write("src/packages/fcl-base/src/contnrs.pp",
+              "unit Contnrs;\ninterface\nuses Deeper;\ntype\n  TObjectList = class\n  end;\nimplementation\nend.\n");
+    dir.Write("src/packages/fcl-base/src/deeper.pp", "unit Deeper;\ninterface\nconst Depth = 1;\nimplementation\nend.\n");
+    dir.Write("src/packages/fcl-base/src/strutilsx.pp",
+              "unit StrUtilsX;\ninterface\nfunction Reverse(const S: string): string;\nimplementation\n"
+              "function Reverse(const S: string): string; begin Result := S; end;\nend.\n");
+    // What this one declares is not all known: one of its include files is missing.
+    dir.Write("src/packages/fcl-base/src/partial.pp",
+              "unit Partial;\ninterface\n{$I partialh.inc}\nimplementation\nend.\n");
+    dir.Write("app/p.lpr", "program p;\nuses Contnrs, StrUtilsX, Partial, Deeper;\nvar L: TObjectList;\nbegin\nend.\n");
+    const TLibrarySources sources =
+        TLibrarySources::Find(dir / "src", {dir / "units/fcl-base"}, "x86_64", "linux");
+    EXPECT_EQ(Findings(dir, "app/p.lpr", &sources),
+              (std::vector<std::string>{"p.lpr(2) StrUtilsX not used", "p.lpr(2) Deeper not used"}));
+    // Without the sources, none of them is judged.
+    EXPECT_EQ(Findings(dir, "app/p.lpr", nullptr), std::vector<std::string>{});
+}
+
+TEST(UnusedUnitsTest, RequiredPackagesMainUnitsJudged)
+{
+    // lazbuild compiles each required package through its main unit NAME.pas, which names the
+    // package's units. One the scan did not read is not judged there, nor taken from the library.
+    TTempDir dir;
+    dir.Write("app/app.lpi", Lpi("", "", "<RequiredPackages Count=\"1\"><Item1><PackageName Value=\"dep\"/></Item1>"
+                                         "</RequiredPackages>"));
+    dir.Write("app/app.lpr", "program app;\nuses UA;\nbegin\n  Hello;\nend.\n");
+    dir.Write("app/pkgs/dep/dep.lpk", "<CONFIG><Package><Name Value=\"dep\"/></Package></CONFIG>");
+    dir.Write("app/pkgs/dep/dep.pas", "unit dep;\ninterface\nuses UA, UB, StrUtilsX;\nimplementation\nend.\n");
+    dir.Write("app/pkgs/dep/ua.pas", "unit UA;\ninterface\nprocedure Hello;\nimplementation\nprocedure Hello; begin end;\nend.\n");
+    dir.Write("app/pkgs/dep/ub.pas", "unit UB;\ninterface\nimplementation\nend.\n");
+    dir.Write("units/fcl-base/strutilsx.ppu", "");
+    dir.Write("src/packages/fcl-base/src/strutilsx.pp", "unit StrUtilsX;\ninterface\nimplementation\nend.\n");
+    const TLibrarySources sources = TLibrarySources::Find(dir / "src", {dir / "units/fcl-base"}, "x86_64", "linux");
+    EXPECT_EQ(Findings(dir, "app/app.lpi", &sources), std::vector<std::string>{"dep.pas(3) UA not used"});
 }
