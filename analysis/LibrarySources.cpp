@@ -1,12 +1,11 @@
 #include "analysis/LibrarySources.h"
 
 #include "core/Strings.h"
+#include "core/TextLines.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -73,15 +72,6 @@ std::string Lower(std::string text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
-}
-
-bool ReadFile(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 // Every file under `root` that fits the build, by lower-case file name: the best fit, then the
@@ -203,10 +193,9 @@ bool TLibrarySources::FindInclude(std::string_view name, const std::string& incl
         for (const char* ext : {".inc", ".pp", ".pas"})
             forms.push_back(wanted + ext);
     const std::string folder = fs::path(includer).parent_path().string();
-    std::error_code ec;
     for (const std::string& form : forms) {
         const std::string candidate = form.front() == '/' ? form : folder + "/" + form;
-        if (fs::is_regular_file(candidate, ec) && ReadFile(candidate, bytes)) {
+        if (TryReadFileBytes(candidate, bytes)) {
             path = candidate;
             return true;
         }
@@ -217,7 +206,7 @@ bool TLibrarySources::FindInclude(std::string_view name, const std::string& incl
         const auto& files = FilesOf(root);
         for (const std::string& form : forms) {
             auto it = files.find(Lower(fs::path(form).filename().string()));
-            if (it != files.end() && ReadFile(it->second, bytes)) {
+            if (it != files.end() && TryReadFileBytes(it->second, bytes)) {
                 path = it->second;
                 return true;
             }

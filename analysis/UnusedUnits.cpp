@@ -3,6 +3,7 @@
 #include "analysis/LibrarySources.h"
 #include "analysis/UnitGraph.h"
 #include "core/Strings.h"
+#include "core/TextLines.h"
 #include "pascal/NameUses.h"
 #include "pascal/UnitSymbols.h"
 #include "scanner/Scanner.h"
@@ -11,26 +12,12 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
-
-bool ReadBytes(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
-    return true;
-}
 
 void AppendJsonString(std::string& out, std::string_view text)
 {
@@ -214,7 +201,7 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
     std::vector<bool> packageMain;
     ForEachOnProcessors(files.size(), [&](std::size_t f) {
         std::string bytes;
-        if (!ReadBytes(files[f], bytes))
+        if (!TryReadFileBytes(files[f], bytes))
             return;
         read[f] = ReadModuleSymbols(bytes, files[f], scanner.Defines, load, scanner.Project.SyntaxMode);
         readable[f] = 1;
@@ -257,7 +244,7 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
             ForEachOnProcessors(wave.size(), [&](std::size_t w) {
                 std::string file = librarySources->FileOf(wave[w]);
                 std::string bytes;
-                if (file.empty() || !ReadBytes(file, bytes))
+                if (file.empty() || !TryReadFileBytes(file, bytes))
                     return;
                 bool complete = true;
                 const TSymbolIncludeLoader loadLibrary = [&](std::string_view include, const std::string& includer,

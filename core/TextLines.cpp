@@ -207,6 +207,17 @@ std::string ReadFileBytes(const std::string& name)
     return bytes;
 }
 
+bool TryReadFileBytes(const std::string& name, std::string& bytes)
+{
+    try {
+        ReadFileBytes(name, bytes);
+        return true;
+    } catch (const TQmError&) {
+        bytes.clear();
+        return false;
+    }
+}
+
 void ReadFileBytes(const std::string& name, std::string& bytes)
 {
     Fd f;

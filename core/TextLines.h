@@ -35,6 +35,8 @@ std::size_t CountLines(std::string_view text);
 std::string ReadFileBytes(const std::string& name);
 /// As ReadFileBytes, into `bytes`, whose storage is reused; on an error `bytes` is left empty.
 void ReadFileBytes(const std::string& name, std::string& bytes);
+/// As ReadFileBytes into `bytes`, false (and `bytes` empty) where that throws.
+bool TryReadFileBytes(const std::string& name, std::string& bytes);
 
 /// Reads a file piece by piece, in pieces of at most 1 MB, without holding more of it: `piece`
 /// gets each piece with the bytes read so far and the file's size (0 for a file that is no

@@ -436,6 +436,29 @@ public:
         return !types.empty();
     }
 
+    // Looks `name` up in the type of what each `with` of `targets` ("T1;T2;") names, charging
+    // the units declaring it there; `through` (when given) gets the innermost target whose type
+    // has it. False when what one of them names is not known.
+    bool LookupInWithTargets(const std::string& self, std::string_view targets, const std::string& name,
+                             std::string* through)
+    {
+        bool known = true;
+        for (const std::string& target : Split(targets, ';')) {
+            if (target.empty())
+                continue;
+            std::unordered_set<std::string> types;
+            if (target == "?" || !ChainTypes(self, target, types))
+                return false;
+            std::unordered_set<std::string> found;
+            for (const std::string& t : types)
+                if (!Lookup(t, name, found))
+                    known = false;
+            if (through && !found.empty())
+                *through = target;
+        }
+        return known;
+    }
+
     // A name alone after `with` statements: a member of the type of what one of them names
     // (charged where found), or a name of its own (looked up as one, and in the method's class).
     // Where what a `with` names is not known, every unit with such a member.
@@ -444,20 +467,7 @@ public:
         const std::size_t tab = entry.find('\t'), tab2 = entry.rfind('\t');
         const std::string self = entry.substr(0, tab);
         const std::string name = entry.substr(tab2 + 1);
-        bool known = true;
-        for (const std::string& target : Split(std::string_view(entry).substr(tab + 1, tab2 - tab - 1), ';')) {
-            if (target.empty())
-                continue;
-            std::unordered_set<std::string> types;
-            if (target == "?" || !ChainTypes(self, target, types)) {
-                known = false;
-                break;
-            }
-            std::unordered_set<std::string> found;
-            for (const std::string& t : types)
-                if (!Lookup(t, name, found))
-                    known = false;
-        }
+        const bool known = LookupInWithTargets(self, std::string_view(entry).substr(tab + 1, tab2 - tab - 1), name, nullptr);
         Helpers(name);
         if (!known) {
             Broad(name);
@@ -480,30 +490,14 @@ public:
         const std::string chain = entry.substr(tab2 + 1);
         std::string head = chain.substr(0, chain.find('.'));
         head = head.substr(0, head.find_first_of("(["));
-        std::string through;
-        bool known = true;
         // A name no structure has as a member (a type's, a global's): not what a `with` names.
         if (!world_.IsAnyMember(head) && !IsMember(self, head) && !OwnMember(head)) {
             std::unordered_set<std::string> types;
             ChainTypes(self, chain, types);
             return;
         }
-        for (const std::string& target : Split(std::string_view(entry).substr(tab + 1, tab2 - tab - 1), ';')) {
-            if (target.empty())
-                continue;
-            std::unordered_set<std::string> types;
-            if (target == "?" || !ChainTypes(self, target, types)) {
-                known = false;
-                break;
-            }
-            std::unordered_set<std::string> found;
-            for (const std::string& t : types) {
-                if (!Lookup(t, head, found))
-                    known = false;
-            }
-            if (!found.empty())
-                through = target; // the innermost `with` naming it wins
-        }
+        std::string through;
+        const bool known = LookupInWithTargets(self, std::string_view(entry).substr(tab + 1, tab2 - tab - 1), head, &through);
         std::unordered_set<std::string> types;
         if (known && (through.empty() || ChainTypes(self, through + '.' + chain, types)))
             ChainTypes(self, chain, types);
