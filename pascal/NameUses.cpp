@@ -6,6 +6,8 @@
 
 #include <unordered_set>
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool Meets(const std::unordered_set<std::string>& a, const std::unordered_set<std::string>& b)
@@ -193,12 +195,12 @@ public:
         bool constructor = false;
         WalkAncestors(type, [&](const std::string& name, const std::vector<TSymbolWorld::TStruct>& structs) {
             if (structs.empty()) {
-                constructor = m == "CREATE" && IsRoot(name);
+                constructor = m == "CREATE"sv && IsRoot(name);
                 return true;
             }
             for (const auto& [module, info] : structs) {
                 if (info->Constructors.count(m) || info->Members.count(m) || info->Parent.empty()) {
-                    constructor = info->Constructors.count(m) || (!info->Members.count(m) && m == "CREATE");
+                    constructor = info->Constructors.count(m) || (!info->Members.count(m) && m == "CREATE"sv);
                     return true;
                 }
             }
@@ -231,13 +233,13 @@ public:
     // The types a name before a dot may stand for; false when it may stand for something unknown.
     bool HeadTypes(const std::string& self, const std::string& head, std::unordered_set<std::string>& types)
     {
-        if (head == "SELF") {
+        if (head == "SELF"sv) {
             if (self.empty())
                 return false;
             types.insert(self);
             return true;
         }
-        if (head == "RESULT" || head == "INHERITED")
+        if (head == "RESULT"sv || head == "INHERITED"sv)
             return false;
         if (head[0] == '=') {
             // A value of a known type (a function's Result).
@@ -439,20 +441,24 @@ public:
     // Looks `name` up in the type of what each `with` of `targets` ("T1;T2;") names, charging
     // the units declaring it there; `through` (when given) gets the innermost target whose type
     // has it. False when what one of them names is not known.
+    // `member`, when given, is set when a target's type has a member `name`.
     bool LookupInWithTargets(const std::string& self, std::string_view targets, const std::string& name,
-                             std::string* through)
+                             std::string* through, bool* member = nullptr)
     {
         bool known = true;
         for (const std::string& target : Split(targets, ';')) {
             if (target.empty())
                 continue;
             std::unordered_set<std::string> types;
-            if (target == "?" || !ChainTypes(self, target, types))
+            if (target == "?"sv || !ChainTypes(self, target, types))
                 return false;
             std::unordered_set<std::string> found;
-            for (const std::string& t : types)
+            for (const std::string& t : types) {
                 if (!Lookup(t, name, found))
                     known = false;
+                if (member && IsMember(t, name))
+                    *member = true;
+            }
             if (through && !found.empty())
                 *through = target;
         }
@@ -460,24 +466,34 @@ public:
     }
 
     // A name alone after `with` statements: a member of the type of what one of them names
-    // (charged where found), or a name of its own (looked up as one, and in the method's class).
-    // Where what a `with` names is not known, every unit with such a member.
+    // (charged where found, and nothing else is that name), else a name of its own (looked up
+    // in the method's class, then alone). Where what a `with` names is not known, every unit
+    // with such a member, and the name alone.
     void WithName(const std::string& entry)
     {
         const std::size_t tab = entry.find('\t'), tab2 = entry.rfind('\t');
         const std::string self = entry.substr(0, tab);
         const std::string name = entry.substr(tab2 + 1);
-        const bool known = LookupInWithTargets(self, std::string_view(entry).substr(tab + 1, tab2 - tab - 1), name, nullptr);
+        bool member = false;
+        const bool known =
+            LookupInWithTargets(self, std::string_view(entry).substr(tab + 1, tab2 - tab - 1), name, nullptr, &member);
         Helpers(name);
         if (!known) {
             Broad(name);
+            Plain(name);
             return;
         }
+        if (member)
+            return;
+        bool selfMember = false;
         if (!self.empty()) {
+            selfMember = IsMember(self, name);
             std::unordered_set<std::string> types;
             if (!Lookup(self, name, types))
                 Broad(name);
         }
+        if (!selfMember)
+            Plain(name);
     }
 
     // A chain after `with` statements: through the member of what a `with` names that its head
@@ -571,8 +587,8 @@ private:
     // system unit's.
     static bool IsRoot(const std::string& name)
     {
-        return name == "TOBJECT" || name == "IINTERFACE" || name == "IUNKNOWN" || name == "IDISPATCH" ||
-               name == "TINTERFACEDOBJECT";
+        return name == "TOBJECT"sv || name == "IINTERFACE"sv || name == "IUNKNOWN"sv || name == "IDISPATCH"sv ||
+               name == "TINTERFACEDOBJECT"sv;
     }
 
     static bool IsBuiltin(const std::string& name) { return IsSystemType(name); }
@@ -695,9 +711,9 @@ bool TSymbolWorld::Managed(const std::string& key) const
     while (!stack.empty()) {
         const std::string& k = *stack.back();
         stack.pop_back();
-        if (k == "!U")
+        if (k == "!U"sv)
             continue;
-        if (k == "!M" || ++steps > 10000)
+        if (k == "!M"sv || ++steps > 10000)
             return true;
         if (!seen.insert(k).second)
             continue;
@@ -723,8 +739,22 @@ bool TSymbolWorld::RunsCode(const TModuleSymbols& unit) const
 // True when the file may apply one of the unit's operators that it applies the token of: it has
 // something of every type one of them takes (a variable, a member found, a name of the type; the
 // system unit's types always), or the unit's operators are not known.
+// True when the interface of `unit` refers to `name` (alone or in a class's declaration).
+bool SpeaksOf(const TModuleSymbols& unit, const std::string& name)
+{
+    const TNameRefs& refs = unit.Refs[0];
+    if (refs.Plain.count(name))
+        return true;
+    for (const std::string& entry : refs.SelfNames)
+        if (entry.size() > name.size() && entry.compare(entry.size() - name.size(), name.size(), name) == 0 &&
+            entry[entry.size() - name.size() - 1] == '\t')
+            return true;
+    return false;
+}
+
 bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const std::unordered_set<std::string>& mentioned,
-                  std::uint32_t applied, const std::unordered_set<std::string>& typesSeen, const TSymbolWorld& world)
+                  std::uint32_t applied, const std::unordered_set<std::string>& typesSeen, const TSymbolWorld& world,
+                  const std::vector<const TModuleSymbols*>& used)
 {
     if (unit.OperatorSignatures.empty())
         return true;
@@ -738,7 +768,8 @@ bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const 
     };
     for (const std::string& signature : unit.OperatorSignatures) {
         const std::size_t colon = signature.find(':'), arrow = signature.rfind('>');
-        if ((static_cast<std::uint32_t>(std::stoul(signature.substr(0, colon))) & applied) == 0)
+        const auto bits = static_cast<std::uint32_t>(std::stoul(signature.substr(0, colon)));
+        if ((bits & applied) == 0)
             continue;
         // A global operator that a record it takes declares too is never the one found.
         if (!unit.ClassOperators.count(signature.substr(0, signature.rfind('>'))) && world.RecordOperatorFirst(signature))
@@ -746,6 +777,15 @@ bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const 
         bool all = true;
         for (const std::string& type : Split(std::string_view(signature).substr(colon + 1, arrow - colon - 1), ','))
             all = all && seen(type);
+        // An assignment operator converts to its result type: it serves only where a value of
+        // that type is wanted, so that type is seen too, or another unit the file names speaks
+        // of it (a field or parameter of that type may be assigned).
+        if (all && bits == opAssign && arrow != std::string::npos) {
+            const std::string result = signature.substr(arrow + 1);
+            all = seen(result) || std::any_of(used.begin(), used.end(), [&](const TModuleSymbols* u) {
+                      return u && u != &unit && SpeaksOf(*u, result);
+                  });
+        }
         if (all)
             return true;
     }
@@ -813,6 +853,8 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
             mentioned = refs.Plain;
             for (const std::string& entry : refs.SelfNames)
                 mentioned.insert(entry.substr(entry.find('\t') + 1));
+            for (const std::string& entry : refs.WithNames)
+                mentioned.insert(entry.substr(entry.rfind('\t') + 1));
         }
         return mentioned;
     };
@@ -823,7 +865,7 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
             continue;
         charged[i] = resolver.Charged.count(unit) || refs.Qualifiers.count(UpperCase(file.Uses[i].Name)) ||
                      (!unit->Name.empty() && refs.Qualifiers.count(UpperCase(unit->Name))) ||
-                     ((applied & unit->Operators) != 0 && OperandsSeen(*unit, file, Mentioned(), applied, resolver.TypesSeen, world) &&
+                     ((applied & unit->Operators) != 0 && OperandsSeen(*unit, file, Mentioned(), applied, resolver.TypesSeen, world, visible) &&
                       !OperatorsHidden(*unit, visible, i, applied)) ||
                      Meets(refs.Members, unit->Members);
     }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace std::string_view_literals;
+
 namespace {
 
 template <std::size_t N>
@@ -25,6 +27,32 @@ constexpr std::string_view ReservedWords[] = {
     "TRY", "TYPE", "UNIT", "UNTIL", "USES", "VAR", "WHILE", "WITH", "XOR",
 };
 
+// The reserved words by length and first letter: a word is compared with the few of its bucket.
+bool IsReserved(std::string_view upper)
+{
+    constexpr std::size_t MaxLength = 16;
+    if (upper.size() < 2 || upper.size() >= MaxLength || upper[0] < 'A' || upper[0] > 'Z')
+        return false;
+    static const auto buckets = [] {
+        std::array<std::vector<std::string_view>, MaxLength * 26> b;
+        for (std::string_view w : ReservedWords)
+            b[w.size() * 26 + static_cast<std::size_t>(w[0] - 'A')].push_back(w);
+        return b;
+    }();
+    for (std::string_view w : buckets[upper.size() * 26 + static_cast<std::size_t>(upper[0] - 'A')])
+        if (w == upper)
+            return true;
+    return false;
+}
+
+// Upper-cases `text` into `out`, reusing its storage.
+void UpperInto(std::string& out, std::string_view text)
+{
+    out.assign(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+}
 
 // Words that stand after a routine heading, in a property declaration or at the start of a
 // class's member list with a meaning of their own: there they name nothing.
@@ -68,27 +96,27 @@ void TypeKeys(const std::vector<std::string>& words, const std::vector<std::stri
 {
     std::size_t i = 0;
     for (;;) {
-        while (i < words.size() && (words[i] == "PACKED" || words[i] == "BITPACKED" || words[i] == "TYPE" ||
-                                    words[i] == "SPECIALIZE"))
+        while (i < words.size() && (words[i] == "PACKED"sv || words[i] == "BITPACKED"sv || words[i] == "TYPE"sv ||
+                                    words[i] == "SPECIALIZE"sv))
             ++i;
         if (i >= words.size()) {
             keys.push_back("!M");
             return;
         }
-        if (words[i] != "ARRAY")
+        if (words[i] != "ARRAY"sv)
             break;
         // A dynamic array needs finalizing; a static one as its elements do.
-        if (i + 1 < words.size() && words[i + 1] == "OF") {
+        if (i + 1 < words.size() && words[i + 1] == "OF"sv) {
             keys.push_back("!M");
             return;
         }
         std::size_t depth = 0, of = 0;
         for (std::size_t j = i + 1; j < words.size(); ++j) {
-            if (words[j] == "[" || words[j] == "(")
+            if (words[j] == "["sv || words[j] == "("sv)
                 ++depth;
-            else if ((words[j] == "]" || words[j] == ")") && depth > 0)
+            else if ((words[j] == "]"sv || words[j] == ")"sv) && depth > 0)
                 --depth;
-            else if (words[j] == "OF" && depth == 0) {
+            else if (words[j] == "OF"sv && depth == 0) {
                 of = j;
                 break;
             }
@@ -100,30 +128,30 @@ void TypeKeys(const std::vector<std::string>& words, const std::vector<std::stri
         i = of + 1;
     }
     const std::string& w = words[i];
-    if (w == "RECORD" || w == "OBJECT") {
+    if (w == "RECORD"sv || w == "OBJECT"sv) {
         if (parts.empty())
             keys.push_back("!U");
         keys.insert(keys.end(), parts.begin(), parts.end());
         return;
     }
-    if (w == "STRING") {
-        keys.push_back(i + 1 < words.size() && words[i + 1] == "[" ? "!U" : "!M");
+    if (w == "STRING"sv) {
+        keys.push_back(i + 1 < words.size() && words[i + 1] == "["sv ? "!U" : "!M");
         return;
     }
-    if (w == "^" || w == "SET" || w == "(" || w == "FILE" || w == "PROCEDURE" || w == "FUNCTION" || w == "CLASS" ||
-        w == "-" || w == "'" || w == "#" || (w[0] >= '0' && w[0] <= '9') || w[0] == '$' || w[0] == '%') {
+    if (w == "^"sv || w == "SET"sv || w == "("sv || w == "FILE"sv || w == "PROCEDURE"sv || w == "FUNCTION"sv || w == "CLASS"sv ||
+        w == "-"sv || w == "'"sv || w == "#"sv || (w[0] >= '0' && w[0] <= '9') || w[0] == '$' || w[0] == '%') {
         keys.push_back("!U");
         return;
     }
-    if (w == "REFERENCE" || w == "INTERFACE" || w == "DISPINTERFACE") {
+    if (w == "REFERENCE"sv || w == "INTERFACE"sv || w == "DISPINTERFACE"sv) {
         keys.push_back("!M");
         return;
     }
     // A name, perhaps dotted (Unit.Name) or a range between two names.
     std::size_t last = i;
-    while (last + 2 < words.size() && words[last + 1] == "." && words[last + 2] != ".")
+    while (last + 2 < words.size() && words[last + 1] == "."sv && words[last + 2] != "."sv)
         last += 2;
-    if (last + 1 < words.size() && words[last + 1] == "." ) {
+    if (last + 1 < words.size() && words[last + 1] == "."sv ) {
         keys.push_back("!U"); // Low..High
         return;
     }
@@ -206,9 +234,12 @@ public:
         // The token before the next one, kept as a copy: an include file's text is gone once
         // the file has been read.
         prev2Kind_ = prevKind_;
-        prev2_ = prev_;
+        prev2_.swap(prev_);
         prevKind_ = t.Kind;
-        prev_ = t.Kind == TPascalTokenKind::Identifier && !t.Escaped ? UpperCase(t.Text) : std::string(t.Text);
+        if (t.Kind == TPascalTokenKind::Identifier && !t.Escaped)
+            prev_.assign(upper_);
+        else
+            prev_.assign(t.Text);
         prevEscaped_ = t.Escaped;
     }
 
@@ -311,15 +342,15 @@ private:
     {
         TNameRefs& r = Refs();
         if (memberScopes_ > 0) {
-            // In a `with` statement: perhaps a member of what it names, perhaps a unit's name.
-            r.Plain.insert(upper);
+            // In a `with` statement: perhaps a member of what it names, perhaps a unit's name
+            // (TResolver::WithName looks it up as one where no target has such a member).
             const std::string targets = WithTargets();
-            if (targets.size() > 4096 || Hidden(upper))
+            if (targets.size() > 4096 || Hidden(upper) || r.WithNames.size() >= 100000) {
+                r.Plain.insert(upper);
                 r.Members.insert(upper);
-            else if (r.WithNames.size() < 100000)
+            } else {
                 r.WithNames.insert(SelfClass() + '\t' + targets + '\t' + upper);
-            else
-                r.Members.insert(upper);
+            }
             return;
         }
         if (Hidden(upper))
@@ -454,14 +485,14 @@ private:
         if (t.Kind != TPascalTokenKind::Identifier || t.Escaped)
             return;
         const std::string upper = UpperCase(t.Text);
-        if (upper == "REPEAT" || upper == "ASM")
+        if (upper == "REPEAT"sv || upper == "ASM"sv)
             w.Forever = true;
     }
 
     // Ends the `with` scopes whose statement `t` ended.
     void EndWithStatements(const TPascalToken& t)
     {
-        const bool semicolon = t.Kind == TPascalTokenKind::Symbol && t.Text == ";";
+        const bool semicolon = t.Kind == TPascalTokenKind::Symbol && t.Text == ";"sv;
         while (!withScopes_.empty()) {
             TWithScope& w = withScopes_.back();
             if (w.Frame >= frames_.size()) { // its routine is done
@@ -528,7 +559,7 @@ private:
     void FlushPending()
     {
         for (const std::string& name : pending_) {
-            if (name == "FORWARD" || name == "EXTERNAL") {
+            if (name == "FORWARD"sv || name == "EXTERNAL"sv) {
                 // A routine declared without a body here.
                 TFrame* top = Top();
                 if (top && top->Kind == TFrameKind::Routine && !top->Body) {
@@ -538,11 +569,11 @@ private:
                 }
                 continue;
             }
-            if (name == "OVERLOAD" && !lastRoutine_.empty()) {
+            if (name == "OVERLOAD"sv && !lastRoutine_.empty()) {
                 Result.Overloads.insert(lastRoutine_);
                 continue;
             }
-            if (name == "DEFAULT" && lastPropertyIndexed_) {
+            if (name == "DEFAULT"sv && lastPropertyIndexed_) {
                 if (section_ == Interface && routines_ == 0)
                     Result.Members.insert("[DEFAULT]");
                 // What indexing a value of the structure gives: the property's type.
@@ -580,7 +611,7 @@ private:
                 // What a member of a value of the type is looked up in: TFoo = TBar,
                 // TFoo = class of TBar.
                 std::string target = SimpleType(decl_.Words);
-                if (decl_.Words.size() == 2 && decl_.Words[0] == "CLASS")
+                if (decl_.Words.size() == 2 && decl_.Words[0] == "CLASS"sv)
                     target = decl_.Words[1];
                 if (AtUnitLevel())
                     for (const std::string& name : decl_.Declared) {
@@ -640,62 +671,62 @@ private:
     static std::string SimpleType(const std::vector<std::string>& words)
     {
         std::size_t i = 0;
-        if (i < words.size() && words[i] == "[") {
+        if (i < words.size() && words[i] == "["sv) {
             // A property's index list.
-            while (i < words.size() && words[i] != "]")
+            while (i < words.size() && words[i] != "]"sv)
                 ++i;
             ++i;
         }
         // array [...] of T, array of T: "[]" before T's name for each dimension.
         std::string dims;
         for (;;) {
-            while (i < words.size() && (words[i] == "TYPE" || words[i] == "SPECIALIZE" || words[i] == "PACKED" ||
-                                        words[i] == "BITPACKED"))
+            while (i < words.size() && (words[i] == "TYPE"sv || words[i] == "SPECIALIZE"sv || words[i] == "PACKED"sv ||
+                                        words[i] == "BITPACKED"sv))
                 ++i;
-            if (i >= words.size() || words[i] != "ARRAY")
+            if (i >= words.size() || words[i] != "ARRAY"sv)
                 break;
             if (dims.size() >= 16)
                 return {};
             std::size_t j = i + 1, depth = 0;
-            if (j < words.size() && words[j] == "[") {
+            if (j < words.size() && words[j] == "["sv) {
                 // array [A, B] of T: two dimensions.
                 dims += "[]";
                 for (; j < words.size(); ++j) {
-                    if (words[j] == "[" || words[j] == "(")
+                    if (words[j] == "["sv || words[j] == "("sv)
                         ++depth;
-                    else if ((words[j] == "]" || words[j] == ")") && --depth == 0)
+                    else if ((words[j] == "]"sv || words[j] == ")"sv) && --depth == 0)
                         break;
-                    else if (words[j] == "," && depth == 1)
+                    else if (words[j] == ","sv && depth == 1)
                         dims += "[]";
                 }
                 ++j;
             } else {
                 dims += "[]";
             }
-            if (j >= words.size() || words[j] != "OF")
+            if (j >= words.size() || words[j] != "OF"sv)
                 return {};
             i = j + 1;
         }
         if (i >= words.size())
             return {};
         if (!dims.empty()) {
-            if (words[i] == "CONST")
+            if (words[i] == "CONST"sv)
                 return {}; // array of const
             const std::string element = SimpleType(std::vector<std::string>(words.begin() + i, words.end()));
             return element.empty() ? std::string() : dims + element;
         }
         // `string` (not `string[N]`) is a type for all it is a reserved word.
-        if (words[i] == "STRING" && i + 1 == words.size())
+        if (words[i] == "STRING"sv && i + 1 == words.size())
             return words[i];
         // ^T: "^T", a pointer to T.
-        if (words[i] == "^" && i + 1 < words.size() && dims.empty()) {
+        if (words[i] == "^"sv && i + 1 < words.size() && dims.empty()) {
             const std::string target = SimpleType(std::vector<std::string>(words.begin() + i + 1, words.end()));
             return target.empty() || target[0] == '^' ? std::string() : '^' + target;
         }
         const char c = words[i][0];
         if (!((c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80) || IsPascalReservedWord(words[i]))
             return {};
-        while (i + 2 < words.size() && words[i + 1] == "." && words[i + 2] != ".")
+        while (i + 2 < words.size() && words[i + 1] == "."sv && words[i + 2] != "."sv)
             i += 2;
         return words[i];
     }
@@ -721,10 +752,10 @@ private:
         switch (t.Text[0]) {
         case '+': r.Operators |= opPlus; break;
         case '-': r.Operators |= opMinus; break;
-        case '*': r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == "*" ? opPower : opStar; break;
+        case '*': r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == "*"sv ? opPower : opStar; break;
         case '/': r.Operators |= opSlash; break;
         case '=':
-            r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == ":" ? opAssign : opEqual;
+            r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == ":"sv ? opAssign : opEqual;
             break;
         case '<': r.Operators |= opLess; break;
         case '>': r.Operators |= opGreater; break;
@@ -736,19 +767,19 @@ private:
     void KeywordOperator(const std::string& w)
     {
         TNameRefs& r = Refs();
-        if (w == "DIV") r.Operators |= opDiv;
-        else if (w == "MOD") r.Operators |= opMod;
-        else if (w == "AND") r.Operators |= opAnd;
-        else if (w == "OR") r.Operators |= opOr;
-        else if (w == "XOR") r.Operators |= opXor;
-        else if (w == "NOT") r.Operators |= opNot;
-        else if (w == "SHL") r.Operators |= opShl;
-        else if (w == "SHR") r.Operators |= opShr;
-        else if (w == "IN") {
+        if (w == "DIV"sv) r.Operators |= opDiv;
+        else if (w == "MOD"sv) r.Operators |= opMod;
+        else if (w == "AND"sv) r.Operators |= opAnd;
+        else if (w == "OR"sv) r.Operators |= opOr;
+        else if (w == "XOR"sv) r.Operators |= opXor;
+        else if (w == "NOT"sv) r.Operators |= opNot;
+        else if (w == "SHL"sv) r.Operators |= opShl;
+        else if (w == "SHR"sv) r.Operators |= opShr;
+        else if (w == "IN"sv) {
             // Decided by what follows (InOperand); what stands before it is kept.
             inOperand_ = 1;
             inLeft_ = prevKind_ == TPascalTokenKind::Identifier && !prevEscaped_ && !IsPascalReservedWord(prev_) &&
-                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == ".")
+                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == "."sv)
                           ? prev_
                           : std::string("?");
         }
@@ -759,14 +790,14 @@ private:
     // number or nothing (c in ['a'..'z'], n in [1, 2], x in []).
     void InOperand(const TPascalToken& t)
     {
-        if (inOperand_ == 1 && t.Kind == TPascalTokenKind::Symbol && t.Text == "[") {
+        if (inOperand_ == 1 && t.Kind == TPascalTokenKind::Symbol && t.Text == "["sv) {
             inOperand_ = 2;
             return;
         }
         const bool set = inOperand_ == 2 &&
                          (t.Kind == TPascalTokenKind::Number ||
-                          (t.Kind == TPascalTokenKind::Symbol && (t.Text == "]" || t.Text == "#")) ||
-                          (t.Kind == TPascalTokenKind::String && (t.Text.size() == 1 || t.Text == "''")));
+                          (t.Kind == TPascalTokenKind::Symbol && (t.Text == "]"sv || t.Text == "#"sv)) ||
+                          (t.Kind == TPascalTokenKind::String && (t.Text.size() == 1 || t.Text == "''"sv)));
         if (!set) {
             TNameRefs& r = Refs();
             r.Operators |= opIn;
@@ -782,8 +813,8 @@ private:
     // (perhaps a unit's, qualifying what follows) otherwise.
     void Reference(const std::string& upper)
     {
-        const bool afterDot = prevKind_ == TPascalTokenKind::Symbol && prev_ == "." &&
-                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == ".");
+        const bool afterDot = prevKind_ == TPascalTokenKind::Symbol && prev_ == "."sv &&
+                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == "."sv);
         if (inherited_) {
             inherited_ = false;
             const std::string& self = SelfClass();
@@ -820,31 +851,35 @@ private:
     void Token(const TPascalToken& t)
     {
         const bool word = t.Kind == TPascalTokenKind::Identifier;
-        const std::string upper = word ? UpperCase(t.Text) : std::string();
-        const bool keyword = word && !t.Escaped &&
-                             InSorted(ReservedWords, upper);
+        // One buffer for every token's upper-cased text (Text keeps it as the token before).
+        std::string& upper = upper_;
+        if (word)
+            UpperInto(upper, t.Text);
+        else
+            upper.clear();
+        const bool keyword = word && !t.Escaped && IsReserved(upper);
 
         // The module's heading.
         if (section_ == Heading && !headingDone_) {
             if (Result.Kind == TModuleKind::Unknown && keyword) {
-                if (upper == "UNIT") Result.Kind = TModuleKind::Unit;
-                else if (upper == "PROGRAM") Result.Kind = TModuleKind::Program;
-                else if (upper == "LIBRARY") Result.Kind = TModuleKind::Library;
+                if (upper == "UNIT"sv) Result.Kind = TModuleKind::Unit;
+                else if (upper == "PROGRAM"sv) Result.Kind = TModuleKind::Program;
+                else if (upper == "LIBRARY"sv) Result.Kind = TModuleKind::Library;
                 if (Result.Kind != TModuleKind::Unknown) {
                     readingName_ = true;
                     return;
                 }
             }
-            if (Result.Kind == TModuleKind::Unknown && word && !t.Escaped && upper == "PACKAGE") {
+            if (Result.Kind == TModuleKind::Unknown && word && !t.Escaped && upper == "PACKAGE"sv) {
                 Result.Kind = TModuleKind::Package;
                 readingName_ = true;
                 return;
             }
             if (readingName_) {
                 if (word) {
-                    if (!Result.Name.empty() && prev_ == ".")
+                    if (!Result.Name.empty() && prev_ == "."sv)
                         Result.Name += '.';
-                    if (Result.Name.empty() || prev_ == ".")
+                    if (Result.Name.empty() || prev_ == "."sv)
                         Result.Name += std::string(t.Text);
                     return;
                 }
@@ -879,7 +914,7 @@ private:
             } else if (IsSym(t, ',')) {
                 expectName_ = true;
             } else if (IsSym(t, ';') || keyword) {
-                if (!(keyword && upper == "IN")) {
+                if (!(keyword && upper == "IN"sv)) {
                     clause_ = false;
                     inContains_ = false;
                 }
@@ -889,13 +924,13 @@ private:
             if (clause_)
                 return;
         }
-        if (keyword && upper == "USES" && frames_.empty()) {
+        if (keyword && upper == "USES"sv && frames_.empty()) {
             FlushPending();
             clause_ = true;
             expectName_ = true;
             return;
         }
-        if (word && !t.Escaped && upper == "CONTAINS" && Result.Kind == TModuleKind::Package && frames_.empty()) {
+        if (word && !t.Escaped && upper == "CONTAINS"sv && Result.Kind == TModuleKind::Package && frames_.empty()) {
             clause_ = true;
             inContains_ = true;
             expectName_ = true;
@@ -904,16 +939,16 @@ private:
 
         // The module's sections.
         if (keyword && frames_.empty() && decl_.Phase != TPhase::Expr) {
-            if (upper == "INTERFACE" && Result.Kind == TModuleKind::Unit && section_ == Heading) {
+            if (upper == "INTERFACE"sv && Result.Kind == TModuleKind::Unit && section_ == Heading) {
                 section_ = Interface;
                 return;
             }
-            if (upper == "IMPLEMENTATION") {
+            if (upper == "IMPLEMENTATION"sv) {
                 StartDecl(TDeclKind::None);
                 section_ = Rest;
                 return;
             }
-            if (upper == "INITIALIZATION" || upper == "FINALIZATION") {
+            if (upper == "INITIALIZATION"sv || upper == "FINALIZATION"sv) {
                 StartDecl(TDeclKind::None);
                 section_ = Rest;
                 topCode_ = true;
@@ -921,9 +956,9 @@ private:
                 return;
             }
         }
-        if (initSection_ && topCode_ && frames_.empty() && !(keyword && upper == "END") && !IsSym(t, ';'))
+        if (initSection_ && topCode_ && frames_.empty() && !(keyword && upper == "END"sv) && !IsSym(t, ';'))
             Result.HasInitCode = true;
-        if (!frames_.empty() && frames_.front().UnitInit && !(keyword && upper == "END") && !IsSym(t, ';'))
+        if (!frames_.empty() && frames_.front().UnitInit && !(keyword && upper == "END"sv) && !IsSym(t, ';'))
             sawInitToken_ = true;
 
         if ((t.Kind == TPascalTokenKind::Number || t.Kind == TPascalTokenKind::String) && !InCode() &&
@@ -953,7 +988,7 @@ private:
             asAt_ = 0;
         }
         if (InCode()) {
-            if (upper == "RESULT") {
+            if (upper == "RESULT"sv) {
                 // A value of the function's result type: "=TYPE" stands for one.
                 chain_.clear();
                 for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
@@ -962,7 +997,7 @@ private:
                             chain_ = '=' + it->ResultType;
                         break;
                     }
-            } else if (upper == "SELF") {
+            } else if (upper == "SELF"sv) {
                 chain_ = upper;
             }
             else
@@ -980,7 +1015,7 @@ private:
                 pending_.push_back(upper);
                 return;
             }
-            if (pending_.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == ",")) {
+            if (pending_.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == ","sv)) {
                 if (pending_.size() < 4096)
                     pending_.push_back(upper);
                 return;
@@ -1001,7 +1036,7 @@ private:
                 }
                 return;
             }
-            if (upper == "HELPER" && !decl_.Words.empty() && decl_.Words.back() == "TYPE") {
+            if (upper == "HELPER"sv && !decl_.Words.empty() && decl_.Words.back() == "TYPE"sv) {
                 // type helper for T
                 decl_.StructWord = "TYPE";
                 decl_.StructIsRecord = false;
@@ -1027,7 +1062,7 @@ private:
                 return;
             }
             if (decl_.StructState == 6 && parentsDepth_ == 1 && !parentDone_ &&
-                (prev_ == "(" || (prev_ == "." && !decl_.StructParent.empty())))
+                (prev_ == "("sv || (prev_ == "."sv && !decl_.StructParent.empty())))
                 decl_.StructParent = upper;
             Reference(upper);
             return;
@@ -1059,12 +1094,12 @@ private:
             return;
         }
         if (afterResultColon_) {
-            if (decl_.ResultType.empty() || prev_ == ".")
+            if (decl_.ResultType.empty() || prev_ == "."sv)
                 decl_.ResultType = upper;
             Reference(upper);
             return;
         }
-        if (decl_.RoutineName.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == ".")) {
+        if (decl_.RoutineName.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == "."sv)) {
             if (!decl_.RoutineName.empty()) {
                 decl_.Method = true;
                 decl_.MethodClass = decl_.RoutineName;
@@ -1083,12 +1118,12 @@ private:
     void ParamWord(const std::string& upper)
     {
         if (paramType_) {
-            if (decl_.ParamDepth == 1 && ((paramTypeName_.empty() && prev_ == ":") || (!paramTypeName_.empty() && prev_ == ".")))
+            if (decl_.ParamDepth == 1 && ((paramTypeName_.empty() && prev_ == ":"sv) || (!paramTypeName_.empty() && prev_ == "."sv)))
                 paramTypeName_ = upper;
             Reference(upper);
             return;
         }
-        if (upper == "CONSTREF")
+        if (upper == "CONSTREF"sv)
             return;
         if (decl_.ParamDepth == 1 && paramNames_.size() < 256)
             paramNames_.push_back(upper);
@@ -1189,9 +1224,9 @@ private:
     {
         switch (decl_.StructState) {
         case 1: // right after the keyword
-            if (upper == "SEALED" || upper == "ABSTRACT")
+            if (upper == "SEALED"sv || upper == "ABSTRACT"sv)
                 return true;
-            if (upper == "HELPER") {
+            if (upper == "HELPER"sv) {
                 decl_.StructState = 3;
                 decl_.StructHelper = true;
                 return true;
@@ -1199,7 +1234,7 @@ private:
             OpenStruct();
             return false;
         case 2: // after the parents' list
-            if (upper == "HELPER") {
+            if (upper == "HELPER"sv) {
                 decl_.StructState = 3;
                 decl_.StructHelper = true;
                 return true;
@@ -1213,7 +1248,7 @@ private:
             decl_.StructState = 5;
             return true;
         case 5:
-            if (prevKind_ == TPascalTokenKind::Symbol && prev_ == ".") {
+            if (prevKind_ == TPascalTokenKind::Symbol && prev_ == "."sv) {
                 RefMember(upper);
                 return true;
             }
@@ -1233,7 +1268,7 @@ private:
         frame.Info.Parent = decl_.StructParent;
         frame.Info.Helper = decl_.StructHelper;
         frame.Info.Exported = section_ == Interface && routines_ == 0;
-        frame.Interface = decl_.StructWord == "INTERFACE" || decl_.StructWord == "DISPINTERFACE";
+        frame.Interface = decl_.StructWord == "INTERFACE"sv || decl_.StructWord == "DISPINTERFACE"sv;
         decl_.StructState = 0;
         decl_.Phase = TPhase::Expr;
         frame.Saved = decl_;
@@ -1277,7 +1312,7 @@ private:
             return;
         }
         KeywordOperator(w);
-        if (w == "OF" && variantCase_ && !InCode()) {
+        if (w == "OF"sv && variantCase_ && !InCode()) {
             FlushPending();
             variantCase_ = false;
             decl_ = TDecl();
@@ -1286,7 +1321,7 @@ private:
                 st->Labels.push_back(st->Variant);
             return;
         }
-        if (w == "END") {
+        if (w == "END"sv) {
             End();
             return;
         }
@@ -1307,11 +1342,11 @@ private:
             return;
         }
         if (decl_.Phase == TPhase::Struct) {
-            if (decl_.StructState == 3 && w == "FOR") {
+            if (decl_.StructState == 3 && w == "FOR"sv) {
                 decl_.StructState = 4;
                 return;
             }
-            if (decl_.StructState == 1 && w == "OF") {
+            if (decl_.StructState == 1 && w == "OF"sv) {
                 // class of X
                 decl_.StructState = 0;
                 decl_.Phase = TPhase::Expr;
@@ -1325,31 +1360,31 @@ private:
 
     void DeclKeyword(const std::string& w)
     {
-        if (w == "CONST" || w == "RESOURCESTRING") {
+        if (w == "CONST"sv || w == "RESOURCESTRING"sv) {
             StartDecl(TDeclKind::Const);
-        } else if (w == "TYPE") {
+        } else if (w == "TYPE"sv) {
             StartDecl(TDeclKind::Type);
-        } else if (w == "VAR" || w == "THREADVAR") {
+        } else if (w == "VAR"sv || w == "THREADVAR"sv) {
             StartDecl(TDeclKind::Var);
-        } else if (w == "LABEL") {
+        } else if (w == "LABEL"sv) {
             StartDecl(TDeclKind::Label);
-        } else if (w == "EXPORTS") {
+        } else if (w == "EXPORTS"sv) {
             StartDecl(TDeclKind::Exports);
-        } else if (w == "PROPERTY") {
+        } else if (w == "PROPERTY"sv) {
             StartDecl(TDeclKind::Property);
             propertyName_ = true;
-        } else if (w == "PROCEDURE" || w == "FUNCTION" || w == "CONSTRUCTOR" || w == "DESTRUCTOR") {
-            classConstructor_ = classModifier_ && (w == "CONSTRUCTOR" || w == "DESTRUCTOR");
+        } else if (w == "PROCEDURE"sv || w == "FUNCTION"sv || w == "CONSTRUCTOR"sv || w == "DESTRUCTOR"sv) {
+            classConstructor_ = classModifier_ && (w == "CONSTRUCTOR"sv || w == "DESTRUCTOR"sv);
             classModifier_ = false;
             BeginRoutine(false);
-            decl_.Constructor = w == "CONSTRUCTOR" && !classConstructor_;
-        } else if (w == "OPERATOR") {
+            decl_.Constructor = w == "CONSTRUCTOR"sv && !classConstructor_;
+        } else if (w == "OPERATOR"sv) {
             classModifier_ = false;
             BeginRoutine(true);
-        } else if (w == "CLASS") {
+        } else if (w == "CLASS"sv) {
             FlushPending();
             classModifier_ = true;
-        } else if (w == "BEGIN" || w == "ASM") {
+        } else if (w == "BEGIN"sv || w == "ASM"sv) {
             FlushPending();
             decl_ = TDecl();
             TFrame* top = Top();
@@ -1365,11 +1400,11 @@ private:
             } else {
                 Push(Frame(TFrameKind::Block));
             }
-        } else if (w == "CASE" && InStruct()) {
+        } else if (w == "CASE"sv && InStruct()) {
             // The variant part of a record: `case Tag: T of` then labels and field lists.
             FlushPending();
             variantCase_ = true;
-        } else if (w == "GENERIC" || w == "INLINE" || w == "PACKED" || w == "OUT") {
+        } else if (w == "GENERIC"sv || w == "INLINE"sv || w == "PACKED"sv || w == "OUT"sv) {
             // nothing
         } else {
             FlushPending();
@@ -1380,15 +1415,15 @@ private:
     {
         if (decl_.Depth == 0)
             AddWord(w);
-        if (decl_.Depth == 0 && (w == "CLASS" || w == "OBJECT" || w == "INTERFACE" || w == "DISPINTERFACE" || w == "RECORD")) {
-            const bool afterOf = prev_ == "OF" && prevKind_ == TPascalTokenKind::Identifier;
-            if (afterOf || (w == "CLASS" && decl_.Kind == TDeclKind::Var && !InStruct() && false))
+        if (decl_.Depth == 0 && (w == "CLASS"sv || w == "OBJECT"sv || w == "INTERFACE"sv || w == "DISPINTERFACE"sv || w == "RECORD"sv)) {
+            const bool afterOf = prev_ == "OF"sv && prevKind_ == TPascalTokenKind::Identifier;
+            if (afterOf || (w == "CLASS"sv && decl_.Kind == TDeclKind::Var && !InStruct() && false))
                 return;
-            if (w == "CLASS" && decl_.Words.size() > 1 && decl_.Words[decl_.Words.size() - 2] == "OF")
+            if (w == "CLASS"sv && decl_.Words.size() > 1 && decl_.Words[decl_.Words.size() - 2] == "OF"sv)
                 return;
             decl_.StructWord = w;
-            decl_.StructIsRecord = w == "RECORD" || w == "OBJECT";
-            if (w == "RECORD") {
+            decl_.StructIsRecord = w == "RECORD"sv || w == "OBJECT"sv;
+            if (w == "RECORD"sv) {
                 decl_.StructState = 1; // HELPER may follow, else the fields
                 decl_.Phase = TPhase::Struct;
                 return;
@@ -1397,40 +1432,40 @@ private:
             decl_.Phase = TPhase::Struct;
             return;
         }
-        if (w == "PROCEDURE" || w == "FUNCTION") {
+        if (w == "PROCEDURE"sv || w == "FUNCTION"sv) {
             procType_ = true;
             return;
         }
-        if (decl_.EnumDepth < 0 && w == "OF" && decl_.Depth == 0) {
+        if (decl_.EnumDepth < 0 && w == "OF"sv && decl_.Depth == 0) {
             return;
         }
     }
 
     void CodeKeyword(const std::string& w)
     {
-        if (w == "BEGIN" || w == "CASE" || w == "TRY" || w == "ASM") {
+        if (w == "BEGIN"sv || w == "CASE"sv || w == "TRY"sv || w == "ASM"sv) {
             Push(Frame(TFrameKind::Block));
-        } else if (withHead_ && w != "DO") {
+        } else if (withHead_ && w != "DO"sv) {
             // with X as T do: a T; anything else is not followed.
-            if (w == "AS" && !withComplex_ && callees_.size() == withDepth_ && !chain_.empty())
+            if (w == "AS"sv && !withComplex_ && callees_.size() == withDepth_ && !chain_.empty())
                 asAt_ = ~std::size_t{0};
             else
                 withComplex_ = true;
-        } else if (w == "AS" && !callees_.empty() && callees_.back().empty()) {
+        } else if (w == "AS"sv && !callees_.empty() && callees_.back().empty()) {
             // (X as T).Member: a T.
             asAt_ = callees_.size();
         }
-        if (w == "WITH") {
+        if (w == "WITH"sv) {
             WithSeen();
             withHead_ = true;
             withComplex_ = false;
             withDepth_ = callees_.size();
-        } else if (w == "INHERITED") {
+        } else if (w == "INHERITED"sv) {
             inherited_ = true;
             return;
-        } else if (w == "FOR") {
+        } else if (w == "FOR"sv) {
             forIn_ = true;
-        } else if (w == "DO") {
+        } else if (w == "DO"sv) {
             forIn_ = false;
             if (withHead_) {
                 WithTarget();
@@ -1438,7 +1473,7 @@ private:
                     withScopes_.back().Do = true;
             }
             withHead_ = false;
-        } else if (w == "IN" && forIn_) {
+        } else if (w == "IN"sv && forIn_) {
             RefMember("GETENUMERATOR");
             RefMember("MOVENEXT");
             RefMember("CURRENT");
@@ -1518,7 +1553,7 @@ private:
                 // chain, looked up through the type of what is indexed where that is known.
                 // After a reserved word (`in [...]`, `of [...]`): a set.
                 const bool indexes = (prevKind_ == TPascalTokenKind::Identifier && (prevEscaped_ || !IsPascalReservedWord(prev_))) ||
-                                     prev_ == ")" || prev_ == "]" || prev_ == "^";
+                                     prev_ == ")"sv || prev_ == "]"sv || prev_ == "^"sv;
                 const bool chained = indexes && !chain_.empty() && chain_.size() < 256;
                 if (indexes && !chained)
                     RefMember("[DEFAULT]");
@@ -1582,7 +1617,7 @@ private:
             // P^.Member: what a pointer points to, "P^" in a chain.
             if (c == '^' && !chain_.empty() && chain_.size() < 256 &&
                 ((prevKind_ == TPascalTokenKind::Identifier && (prevEscaped_ || !IsPascalReservedWord(prev_))) ||
-                 prev_ == ")" || prev_ == "]" || prev_ == "^")) {
+                 prev_ == ")"sv || prev_ == "]"sv || prev_ == "^"sv)) {
                 chain_ += '^';
                 return;
             }
@@ -1746,7 +1781,7 @@ private:
         if (c == '(' || c == '[') {
             if (c == '(' && decl_.Depth == 0 && !procType_ &&
                 (decl_.Kind == TDeclKind::Type || decl_.Kind == TDeclKind::Var) &&
-                (decl_.Words.empty() || decl_.Words.back() == "OF")) {
+                (decl_.Words.empty() || decl_.Words.back() == "OF"sv)) {
                 decl_.EnumDepth = 1;
                 decl_.EnumItem = true;
             }
@@ -1775,7 +1810,7 @@ private:
             return;
         }
         // array [A, B] of T: the comma tells the dimensions.
-        if (c == ',' && decl_.Depth == 1 && !decl_.Words.empty() && decl_.Words.back() == "[") {
+        if (c == ',' && decl_.Depth == 1 && !decl_.Words.empty() && decl_.Words.back() == "["sv) {
             AddWord(",");
             return;
         }
@@ -1795,7 +1830,7 @@ private:
     {
         const char c = t.Text[0];
         if (decl_.Operator && decl_.ParamDepth == 0 &&
-            (decl_.RoutineName.empty() || (decl_.RoutineName == "*" && c == '*' && prev_ == "*"))) {
+            (decl_.RoutineName.empty() || (decl_.RoutineName == "*"sv && c == '*' && prev_ == "*"sv))) {
             // operator + (...), operator := (...), operator ** (...)
             decl_.RoutineName += c;
             return;
@@ -1883,6 +1918,7 @@ private:
 
     TPascalTokenKind prevKind_ = TPascalTokenKind::End, prev2Kind_ = TPascalTokenKind::End;
     std::string prev_, prev2_;
+    std::string upper_; // the token being read, upper-cased
     bool prevEscaped_ = false;
     // The `with` statements open: the frame holding their targets, how long its targets were
     // before, the depth of frames the statement stands at, whether the frame was a member scope
@@ -1901,7 +1937,7 @@ private:
 
 bool IsPascalReservedWord(std::string_view upper)
 {
-    return InSorted(ReservedWords, upper);
+    return IsReserved(upper);
 }
 
 TModuleSymbols ReadModuleSymbols(std::string_view text, const std::string& fileName, const TDefines& defines,

@@ -333,7 +333,8 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
                                "property Cells[X, Y: Integer]: TOther read Cell; end; implementation "
                                "function TArr.Get(I: Integer): TOther; begin Result := nil; end; "
                                "function TArr.Cell(X, Y: Integer): TOther; begin Result := nil; end; end.";
-    const std::vector<std::string> units = {classes, derived, other, list, republished, arrays};
+    const std::string global = "unit Glo; interface procedure Own; implementation procedure Own; begin end; end.";
+    const std::vector<std::string> units = {classes, derived, other, list, republished, arrays, global};
     const TRow rows[] = {
         {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
          "Oth=unused Der=implementation"},
@@ -365,6 +366,13 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "Oth=unused Der=implementation Cls=implementation"},
         {"with a chain after it", "program P; uses Oth, Der; var M: TMid; O: TOther; begin with M do O.Own; end.",
          "Oth=implementation Der=implementation"},
+        {"with: a member of a known target hides a unit's name",
+         "program P; uses Glo, Oth; var O: TOther; begin with O do Own; end.", "Glo=unused Oth=implementation"},
+        {"with: a name no known target has is looked up alone",
+         "program P; uses Glo, Oth; var O: TOther; begin with O do begin Own; Run; end; end.",
+         "Glo=unused Oth=implementation"},
+        {"with an unknown target: the name alone as well",
+         "program P; uses Glo, Lost; begin with GetThing do Own; end.", "Glo=implementation Lost=unknown"},
         {"with an unknown target: every unit with the member",
          "program P; uses Oth, Der, Lost; begin with GetThing do Own; end.",
          "Oth=implementation Der=implementation Lost=unknown"},
@@ -430,6 +438,21 @@ TEST(NameUsesTest, RecordsOwnOperatorComesFirst)
     const std::string points = "unit G; interface operator = (const A, B: TPoint): Boolean; implementation "
                                "operator = (const A, B: TPoint): Boolean; begin Result := True; end; end.";
     EXPECT_EQ(Needs({points}, "program P; uses G; var A, B: TPoint; begin if A = B then Halt; end."), "G=unused");
+}
+
+// An assignment operator converts to its result type: the file needs it only where a value of
+// that type is wanted, which it sees itself or through another unit that speaks of that type.
+TEST(NameUsesTest, ConversionServesWhereItsResultIsWanted)
+{
+    const std::string conversion = "unit C; interface type TF = record X: Double; end; "
+                                   "operator := (const A: TPoint): TF; implementation "
+                                   "operator := (const A: TPoint): TF; begin end; end.";
+    const std::string holder = "unit D; interface uses C; var Shared: TF; implementation end.";
+    const std::string plain = "unit E; interface var Count: Integer; implementation end.";
+    EXPECT_EQ(Needs({conversion, plain}, "program P; uses C, E; var A: TPoint; begin Count := A.X; end."),
+              "C=unused E=implementation");
+    EXPECT_EQ(Needs({conversion, holder}, "program P; uses C, D; var A: TPoint; begin Shared := A; end."),
+              "C=implementation D=implementation");
 }
 
 // ---- the pass over a build, against the compiler's own hints ----
