@@ -374,7 +374,7 @@ public:
         }
         for (int k = 0; k < count; ++k) {
             std::unordered_set<std::string> next;
-            bool all = true;
+            bool all = true, typed = true;
             for (const std::string& type : types) {
                 std::string t = type;
                 // An alias of an array type leads to it.
@@ -395,12 +395,18 @@ public:
                 std::vector<TSymbolWorld::TStruct> structs;
                 VisibleStructs(t, structs);
                 std::unordered_set<std::string> found;
-                if (structs.empty() || !Lookup(t, "[DEFAULT]", found) || found.empty())
+                if (structs.empty() || !Lookup(t, "[DEFAULT]", found))
                     all = false;
+                else if (found.empty())
+                    typed = false; // the property was found (and charged), its type is not known
                 next.insert(found.begin(), found.end());
             }
             if (!all) {
                 Broad("[DEFAULT]");
+                types.clear();
+                return false;
+            }
+            if (!typed) {
                 types.clear();
                 return false;
             }

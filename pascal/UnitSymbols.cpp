@@ -257,6 +257,7 @@ private:
         TPhase Phase = TPhase::Start;
         int Depth = 0;          // ( and [ open in the expression
         bool TypedConst = false;
+        std::size_t ValueAt = ~std::size_t{0}; // a typed constant's or variable's value: its first word
         bool Names = false;     // the declaration's names were declared (pending_ emptied into them)
         int EnumDepth = -1;     // depth of the parentheses of an enumeration being declared
         bool EnumItem = false;  // an enumeration value may stand next
@@ -623,8 +624,12 @@ private:
             } else if (AtUnitLevel() && section_ != Heading) {
                 Result.GlobalVarTypes.insert(keys.begin(), keys.end());
             }
-            if (decl_.Kind != TDeclKind::Type)
-                NameTypesOf(decl_.Declared, SimpleType(decl_.Words));
+            if (decl_.Kind != TDeclKind::Type) {
+                // The type of a typed constant or an initialized variable ends at the `=` of its value.
+                const std::size_t end = std::min(decl_.ValueAt, decl_.Words.size());
+                NameTypesOf(decl_.Declared,
+                            SimpleType(std::vector<std::string>(decl_.Words.begin(), decl_.Words.begin() + end)));
+            }
             if (decl_.Kind == TDeclKind::Type) {
             } else if (routines_ == 0 && !frames_.empty() && frames_.back().Kind == TFrameKind::Struct &&
                        frames_.back().Record && decl_.Kind == TDeclKind::Var) {
@@ -801,8 +806,13 @@ private:
         if (!set) {
             TNameRefs& r = Refs();
             r.Operators |= opIn;
+            // A set whose first element is a name: its elements are what the test is decided
+            // by (an enumeration value there makes it a set of that enumeration).
+            const std::string& left = inOperand_ == 2 && t.Kind == TPascalTokenKind::Identifier && !t.Escaped
+                                          ? UpperCase(t.Text)
+                                          : inLeft_;
             if (r.InLefts.size() < 4096)
-                r.InLefts.insert(inLeft_);
+                r.InLefts.insert(left);
             else
                 r.InLefts.insert("?");
         }
@@ -1819,6 +1829,9 @@ private:
             EndDecl();
             return;
         }
+        if (c == '=' && (decl_.TypedConst || decl_.Kind == TDeclKind::Var) && decl_.Depth == 0 &&
+            decl_.ValueAt > decl_.Words.size())
+            decl_.ValueAt = decl_.Words.size();
         if (decl_.Depth == 0 && decl_.Words.size() < MaxWords && c != ':' && c != '=')
             AddWord(std::string(1, c));
         if (c == '.')

@@ -67,7 +67,8 @@ struct TNameRefs {
     /// The operator tokens applied (op* bits).
     std::uint32_t Operators = 0;
     /// What stands left of each `in` that may apply an operator (no set of characters or
-    /// numbers after it): a name, or "?" for anything else.
+    /// numbers after it): a name, or "?" for anything else; for a set written out whose first
+    /// element is a name, that name.
     std::unordered_set<std::string> InLefts;
 };
 

@@ -262,6 +262,12 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
         {"in with an enumeration value on the left: the language's own", {strs, strIn, enums},
          "program P; uses Y, S, E; var A: TStrs; begin if eTwo in Flags then; end.",
          "Y=implementation S=unused E=implementation"},
+        {"in a set of enumeration values: the language's own", {strs, strIn, enums},
+         "program P; uses Y, S, E; var A: TStrs; X: TE; begin if X in [eOne, eTwo] then; end.",
+         "Y=implementation S=unused E=implementation"},
+        {"in an array of names: perhaps the operator", {strs, strIn},
+         "program P; uses Y, S; var A: TStrs; X, Z: string; begin if X in [Z] then; end.",
+         "Y=implementation S=implementation"},
         {"** is no *", {strs, power}, "program P; uses Y, W; var A: TStrs; D: Double; begin D := D * D; end.",
          "Y=implementation W=unused"},
         {"** applied", {strs, power}, "program P; uses Y, W; var A: TStrs; D: Double; begin D := D ** D; end.",
@@ -333,8 +339,11 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
                                "property Cells[X, Y: Integer]: TOther read Cell; end; implementation "
                                "function TArr.Get(I: Integer): TOther; begin Result := nil; end; "
                                "function TArr.Cell(X, Y: Integer): TOther; begin Result := nil; end; end.";
+    const std::string strings = "unit Str; interface type TStr = class function Get(I: Integer): string; "
+                                "property Strings[I: Integer]: string read Get; default; end; implementation "
+                                "function TStr.Get(I: Integer): string; begin Result := ''; end; end.";
     const std::string global = "unit Glo; interface procedure Own; implementation procedure Own; begin end; end.";
-    const std::vector<std::string> units = {classes, derived, other, list, republished, arrays, global};
+    const std::vector<std::string> units = {classes, derived, other, list, republished, arrays, global, strings};
     const TRow rows[] = {
         {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
          "Oth=unused Der=implementation"},
@@ -404,6 +413,14 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
         {"with an unknown target: a name nothing has as a member is looked up alone",
          "program P; uses Oth, Der, Lost; var X: TObject; begin with GetThing do TOther(X).Own; end.",
          "Oth=implementation Der=unused Lost=unknown"},
+        {"a default property of a type not written as a name: its unit, and no other's",
+         "program P; uses Str, Lst, Der; var S: TStr; begin if S[0] = 'a' then; end.",
+         "Str=implementation Lst=unused Der=unused"},
+        {"a typed constant or initialized variable has its type: a string's index is a character, an "
+         "array's its element",
+         "program P; uses Str, Lst; const C: string = 'x'; N: array [0..1] of string = ('a', 'b'); "
+         "var V: string = #$EF#$BF; begin if (C[1] = 'a') or (N[0] = 'b') or (V[1] = 'c') then; end.",
+         "Str=unused Lst=unused"},
         {"a set after `in` indexes nothing",
          "program P; uses Lst, Der; var M: TMid; begin if M.Size in [1, 2] then M.Own; end.",
          "Lst=unused Der=implementation"},
