@@ -310,8 +310,13 @@ public:
                 part.resize(part.size() - 2);
                 if (indexes[k] > 0)
                     indexes[k] = -1; // F()[i]: F's result indexed, or an element called
-            } else if (part.find_first_of("()[]") != std::string::npos) {
-                indexes[k] = -1;
+            } else {
+                // "=[]T": a value of an array type, whose brackets are the type's own.
+                std::size_t from = part.compare(0, 1, "=") == 0 ? 1 : 0;
+                while (from > 0 && part.compare(from, 2, "[]") == 0)
+                    from += 2;
+                if (part.find_first_of("()[]", from) != std::string::npos)
+                    indexes[k] = -1;
             }
         }
         // A unit's name may qualify the rest: the name after it is that unit's. Not where the
@@ -325,9 +330,11 @@ public:
             if (IsUnitName(prefix))
                 head = k + 1;
         }
+        IndexedFound = false;
         bool known = HeadTypes(head == 0 ? self : std::string(), parts[head], types);
         TypesSeen.insert(types.begin(), types.end());
-        known = Deref(derefs[head], Index(indexes[head], known, types), types);
+        // Items[I] in a method: the brackets of the class's array property are its index.
+        known = Deref(derefs[head], Index(indexes[head] > 0 && IndexedFound ? 0 : indexes[head], known, types), types);
         for (std::size_t i = head + 1; i < parts.size(); ++i) {
             const std::string& m = parts[i];
             Helpers(m);
@@ -377,8 +384,8 @@ public:
             bool all = true, typed = true;
             for (const std::string& type : types) {
                 std::string t = type;
-                // An alias of an array type leads to it.
-                for (int steps = 0; steps < 16 && t.compare(0, 2, "[]") != 0; ++steps) {
+                // An alias of an array or pointer type leads to it.
+                for (int steps = 0; steps < 16 && t.compare(0, 2, "[]") != 0 && t.compare(0, 1, "^") != 0; ++steps) {
                     const std::string* target = world_.TargetOf(t);
                     if (!target)
                         break;
@@ -386,6 +393,11 @@ public:
                 }
                 if (t.compare(0, 2, "[]") == 0) {
                     next.insert(t.substr(2));
+                    continue;
+                }
+                // A typed pointer indexed: the element it points at, and those after it.
+                if (t.size() > 1 && t[0] == '^') {
+                    next.insert(t.substr(1));
                     continue;
                 }
                 if (IsStringType(t)) {
@@ -500,6 +512,25 @@ public:
         }
         if (!selfMember)
             Plain(name);
+    }
+
+    // A local, parameter or name of the file's own alone after `with` statements: the member of
+    // what a `with` names where one has it (charged where found), else the member of the
+    // method's class, else the file's own. Where what a `with` names is not known, every unit
+    // with such a member.
+    void WithLocal(const std::string& entry)
+    {
+        const std::size_t tab = entry.find('\t'), tab2 = entry.rfind('\t');
+        const std::string self = entry.substr(0, tab);
+        const std::string name = entry.substr(tab2 + 1);
+        bool member = false;
+        if (!LookupInWithTargets(self, std::string_view(entry).substr(tab + 1, tab2 - tab - 1), name, nullptr, &member)) {
+            Broad(name);
+            return;
+        }
+        std::unordered_set<std::string> types;
+        if (!member && !self.empty() && !Lookup(self, name, types))
+            Broad(name);
     }
 
     // A chain after `with` statements: through the member of what a `with` names that its head
@@ -848,6 +879,8 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
         resolver.SelfName(name, true);
     for (const std::string& name : refs.WithNames)
         resolver.WithName(name);
+    for (const std::string& name : refs.WithLocals)
+        resolver.WithLocal(name);
     for (const std::string& chain : refs.WithChains)
         resolver.WithChain(chain);
     // The names the part mentions, alone or in a method (made when first asked for).

@@ -346,11 +346,13 @@ private:
             // In a `with` statement: perhaps a member of what it names, perhaps a unit's name
             // (TResolver::WithName looks it up as one where no target has such a member).
             const std::string targets = WithTargets();
-            if (targets.size() > 4096 || Hidden(upper) || r.WithNames.size() >= 100000) {
+            const bool local = Hidden(upper);
+            auto& entries = local ? r.WithLocals : r.WithNames;
+            if (targets.size() > 4096 || entries.size() >= 100000) {
                 r.Plain.insert(upper);
                 r.Members.insert(upper);
             } else {
-                r.WithNames.insert(SelfClass() + '\t' + targets + '\t' + upper);
+                entries.insert(SelfClass() + '\t' + targets + '\t' + upper);
             }
             return;
         }
@@ -1072,7 +1074,8 @@ private:
                 return;
             }
             if (decl_.StructState == 6 && parentsDepth_ == 1 && !parentDone_ &&
-                (prev_ == "("sv || (prev_ == "."sv && !decl_.StructParent.empty())))
+                (prev_ == "("sv || (prev_ == "SPECIALIZE"sv && prev2_ == "("sv) ||
+                 (prev_ == "."sv && !decl_.StructParent.empty())))
                 decl_.StructParent = upper;
             Reference(upper);
             return;
@@ -1352,6 +1355,9 @@ private:
             return;
         }
         if (decl_.Phase == TPhase::Struct) {
+            // class(specialize TList<T>): the parent is the generic's.
+            if (decl_.StructState == 6 && w == "SPECIALIZE"sv)
+                return;
             if (decl_.StructState == 3 && w == "FOR"sv) {
                 decl_.StructState = 4;
                 return;
@@ -1370,6 +1376,9 @@ private:
 
     void DeclKeyword(const std::string& w)
     {
+        // `class` qualifies the word right after it only (class var, class procedure).
+        const bool classModifier = classModifier_;
+        classModifier_ = false;
         if (w == "CONST"sv || w == "RESOURCESTRING"sv) {
             StartDecl(TDeclKind::Const);
         } else if (w == "TYPE"sv) {
@@ -1384,12 +1393,10 @@ private:
             StartDecl(TDeclKind::Property);
             propertyName_ = true;
         } else if (w == "PROCEDURE"sv || w == "FUNCTION"sv || w == "CONSTRUCTOR"sv || w == "DESTRUCTOR"sv) {
-            classConstructor_ = classModifier_ && (w == "CONSTRUCTOR"sv || w == "DESTRUCTOR"sv);
-            classModifier_ = false;
+            classConstructor_ = classModifier && (w == "CONSTRUCTOR"sv || w == "DESTRUCTOR"sv);
             BeginRoutine(false);
             decl_.Constructor = w == "CONSTRUCTOR"sv && !classConstructor_;
         } else if (w == "OPERATOR"sv) {
-            classModifier_ = false;
             BeginRoutine(true);
         } else if (w == "CLASS"sv) {
             FlushPending();

@@ -64,6 +64,9 @@ struct TNameRefs {
     /// Members reached through a name after `with` statements: "CLASS\tT1;T2;\tA.B" (as
     /// WithNames): A may be a member of what a `with` names.
     std::unordered_set<std::string> WithChains;
+    /// Locals and parameters named alone after `with` statements, as WithNames: a member of
+    /// what a `with` names hides the local.
+    std::unordered_set<std::string> WithLocals;
     /// The operator tokens applied (op* bits).
     std::uint32_t Operators = 0;
     /// What stands left of each `in` that may apply an operator (no set of characters or

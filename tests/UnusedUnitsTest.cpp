@@ -131,6 +131,9 @@ TEST(UnitSymbolsTest, CodeRunAtStartOrEnd)
         {"unit U; interface implementation begin end.", false},
         {"unit U; interface implementation begin X := 1; end.", true},
         {"unit U; interface type T = class class constructor Create; end; implementation end.", true},
+        // `class` qualifies only the word after it: this constructor is an instance's.
+        {"unit U; interface type T = class class var F: Integer; public constructor Create; end; implementation "
+         "constructor T.Create; begin end; end.", false},
         // Variables the compiler finalizes give the unit code of its own.
         {"unit U; interface var S: string; implementation end.", true},
         {"unit U; interface var S: string[20]; I: Integer; P: ^Integer; implementation end.", false},
@@ -342,8 +345,11 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
     const std::string strings = "unit Str; interface type TStr = class function Get(I: Integer): string; "
                                 "property Strings[I: Integer]: string read Get; default; end; implementation "
                                 "function TStr.Get(I: Integer): string; begin Result := ''; end; end.";
+    const std::string generic = "unit Gen; interface type generic TGList<T> = class function Get(I: Integer): T; "
+                                "property Items[I: Integer]: T read Get; default; end; implementation "
+                                "function TGList.Get(I: Integer): T; begin end; end.";
     const std::string global = "unit Glo; interface procedure Own; implementation procedure Own; begin end; end.";
-    const std::vector<std::string> units = {classes, derived, other, list, republished, arrays, global, strings};
+    const std::vector<std::string> units = {classes, derived, other, list, republished, arrays, global, strings, generic};
     const TRow rows[] = {
         {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
          "Oth=unused Der=implementation"},
@@ -421,6 +427,21 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "program P; uses Str, Lst; const C: string = 'x'; N: array [0..1] of string = ('a', 'b'); "
          "var V: string = #$EF#$BF; begin if (C[1] = 'a') or (N[0] = 'b') or (V[1] = 'c') then; end.",
          "Str=unused Lst=unused"},
+        {"a typed pointer indexed: the element it points at",
+         "program P; uses Lst, Der; type PMid = ^TMid; PMids = ^PMid; var L: PMids; begin L[1]^.Own; end.",
+         "Lst=unused Der=implementation"},
+        {"a field of an array type indexed in a method",
+         "program P; uses Lst, Der; type TF = class A: array of TMid; procedure Go; end; "
+         "procedure TF.Go; begin A[0].Own; end; begin end.",
+         "Lst=unused Der=implementation"},
+        {"a local after `with` is the local where no target has such a member",
+         "program P; uses Lst, Der; var M: TMid; procedure Q(Items: Integer); begin with M do Items := 1; end; "
+         "begin Q(0); end.",
+         "Lst=unused Der=implementation"},
+        {"an ancestor specialized from a generic is followed",
+         "program P; uses Lst, Gen; type TMy = class(specialize TGList<Integer>) procedure Go; end; "
+         "procedure TMy.Go; begin if Items[0] = 0 then; end; begin end.",
+         "Lst=unused Gen=implementation"},
         {"a set after `in` indexes nothing",
          "program P; uses Lst, Der; var M: TMid; begin if M.Size in [1, 2] then M.Own; end.",
          "Lst=unused Der=implementation"},
