@@ -124,7 +124,7 @@ public:
             VisibleStructs(item.Name, structs);
             if (structs.empty()) {
                 // An alias (TFoo = TBar) or a class reference type (TFoo = class of TBar).
-                if (const std::string* target = world_.TargetOf(item.Name)) {
+                if (const std::string* target = TargetOf(item.Name)) {
                     names.push_back({*target, item.Start, item.TypeOnly});
                     continue;
                 }
@@ -386,7 +386,7 @@ public:
                 std::string t = type;
                 // An alias of an array or pointer type leads to it.
                 for (int steps = 0; steps < 16 && t.compare(0, 2, "[]") != 0 && t.compare(0, 1, "^") != 0; ++steps) {
-                    const std::string* target = world_.TargetOf(t);
+                    const std::string* target = TargetOf(t);
                     if (!target)
                         break;
                     t = *target;
@@ -439,7 +439,7 @@ public:
             for (const std::string& type : types) {
                 std::string t = type;
                 for (int steps = 0; steps < 16 && t.compare(0, 1, "^") != 0; ++steps) {
-                    const std::string* target = world_.TargetOf(t);
+                    const std::string* target = TargetOf(t);
                     if (!target)
                         break;
                     t = *target;
@@ -552,8 +552,9 @@ public:
         std::string through;
         const bool known = LookupInWithTargets(self, std::string_view(entry).substr(tab + 1, tab2 - tab - 1), head, &through);
         std::unordered_set<std::string> types;
-        if (known && (through.empty() || ChainTypes(self, through + '.' + chain, types)))
-            ChainTypes(self, chain, types);
+        // Through the target that has the head as a member, else as a chain of its own.
+        if (known)
+            ChainTypes(self, through.empty() ? chain : through + '.' + chain, types);
         else {
             for (const std::string& part : Split(chain, '.'))
                 if (part != chain.substr(0, chain.find('.')))
@@ -593,6 +594,14 @@ public:
     }
 
 private:
+    // The type an alias or class reference type `name` stands for: the file's own local one
+    // first, else one of a unit's; null for none.
+    const std::string* TargetOf(const std::string& name) const
+    {
+        auto local = file_.LocalTypeTargets.find(name);
+        return local != file_.LocalTypeTargets.end() ? &local->second : world_.TargetOf(name);
+    }
+
     // The structures named `name` as the file sees them: where several units declare one, its
     // own, else the one of the unit it names last; all of them when it names none of those
     // units (the name came through another unit's declarations).

@@ -616,13 +616,18 @@ private:
                 std::string target = SimpleType(decl_.Words);
                 if (decl_.Words.size() == 2 && decl_.Words[0] == "CLASS"sv)
                     target = decl_.Words[1];
-                if (AtUnitLevel())
+                if (AtUnitLevel()) {
                     for (const std::string& name : decl_.Declared) {
                         auto& k = Result.Types[name];
                         k.insert(k.end(), keys.begin(), keys.end());
                         if (!target.empty() && target != name)
                             Result.TypeTargets.emplace(name, target);
                     }
+                } else if (!target.empty() && routines_ > 0 && Result.LocalTypeTargets.size() < 100000) {
+                    for (const std::string& name : decl_.Declared)
+                        if (target != name)
+                            Result.LocalTypeTargets.emplace(name, target);
+                }
             } else if (AtUnitLevel() && section_ != Heading) {
                 Result.GlobalVarTypes.insert(keys.begin(), keys.end());
             }

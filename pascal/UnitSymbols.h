@@ -148,6 +148,8 @@ struct TModuleSymbols {
     /// Types declared at unit level that stand for another one, by name: an alias's target,
     /// the class of a class reference type.
     std::unordered_map<std::string, std::string> TypeTargets;
+    /// The same for types declared inside routines: the file's own, seen by it alone.
+    std::unordered_map<std::string, std::string> LocalTypeTargets;
     /// Types declared at unit level (either section) by name in capitals: the type keys of what
     /// they are made of ("!M" managed, "!U" plain, else the name of a further type).
     std::unordered_map<std::string, std::vector<std::string>> Types;

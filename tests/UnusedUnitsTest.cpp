@@ -442,6 +442,12 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "program P; uses Lst, Gen; type TMy = class(specialize TGList<Integer>) procedure Go; end; "
          "procedure TMy.Go; begin if Items[0] = 0 then; end; begin end.",
          "Lst=unused Gen=implementation"},
+        {"a pointer type declared in a routine leads to its record",
+         "program P; uses Oth, Der; procedure Q; type PO = ^TOther; var P: PO; begin P^.Own; end; begin Q; end.",
+         "Oth=implementation Der=unused"},
+        {"with: a chain whose head is a target's member is followed through that target alone",
+         "program P; uses Oth, Der, Pub, Cls; var X: TPub; begin with X do Size.Own; end.",
+         "Oth=implementation Der=unused Pub=implementation Cls=unused"},
         {"a set after `in` indexes nothing",
          "program P; uses Lst, Der; var M: TMid; begin if M.Size in [1, 2] then M.Own; end.",
          "Lst=unused Der=implementation"},
