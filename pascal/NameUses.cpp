@@ -338,6 +338,11 @@ public:
         for (std::size_t i = head + 1; i < parts.size(); ++i) {
             const std::string& m = parts[i];
             Helpers(m);
+            // `for X in C` over an enumeration, a set, an array or a string: the language
+            // enumerates it, no GetEnumerator is called.
+            if (known && m == "GETENUMERATOR"sv && !types.empty() &&
+                std::all_of(types.begin(), types.end(), [&](const std::string& t) { return EnumeratedByLanguage(t); }))
+                return true;
             if (!known) {
                 Broad(m);
                 known = Deref(derefs[i], Index(indexes[i], false, types), types);
@@ -607,6 +612,21 @@ private:
     // units (the name came through another unit's declarations).
     void VisibleStructs(const std::string& name, std::vector<TSymbolWorld::TStruct>& out) const
     {
+        // Unit.TName (a parent written with its unit): that unit's alone; where no unit of that
+        // name declares one, the name after the dot (perhaps a nested type's).
+        if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) {
+            const std::string last = name.substr(dot + 1);
+            world_.StructsNamed(last, &file_, out);
+            const std::string_view unit(name.data(), dot);
+            const auto other = [&](const TSymbolWorld::TStruct& s) { return UpperCase(s.first->Name) != unit; };
+            if (!std::all_of(out.begin(), out.end(), other)) {
+                out.erase(std::remove_if(out.begin(), out.end(), other), out.end());
+                return;
+            }
+            out.clear();
+            VisibleStructs(last, out);
+            return;
+        }
         world_.StructsNamed(name, &file_, out);
         if (out.size() < 2)
             return;
@@ -627,6 +647,25 @@ private:
         const TModuleSymbols* chosen = best == static_cast<int>(used_.size()) ? &file_ : used_[static_cast<std::size_t>(best)];
         out.erase(std::remove_if(out.begin(), out.end(), [&](const TSymbolWorld::TStruct& s) { return s.first != chosen; }),
                   out.end());
+    }
+
+    // True when values of `type` are enumerated by the language: a type the files declare that
+    // is no structure (through its aliases), an array, a string.
+    bool EnumeratedByLanguage(std::string type) const
+    {
+        for (int steps = 0; steps < 16; ++steps) {
+            if (type.compare(0, 2, "[]") == 0 || IsStringType(type))
+                return true;
+            std::vector<TSymbolWorld::TStruct> structs;
+            VisibleStructs(type, structs);
+            if (!structs.empty())
+                return false;
+            const std::string* target = TargetOf(type);
+            if (!target)
+                return world_.IsType(type) && !IsRoot(type);
+            type = *target;
+        }
+        return false;
     }
 
     // TObject, IInterface and the like: roots no file read declares, whose members are the

@@ -460,6 +460,19 @@ private:
                                 : topCode_;
     }
 
+    // `for X in C do`: C's GetEnumerator and what it gives, MoveNext and Current, looked up
+    // through C's type where C is a chain; otherwise any structure's members of those names.
+    void ForInCollection()
+    {
+        const bool chain = !chain_.empty() && chain_.size() < 256 && callees_.size() + 1 == forInAt_;
+        forInAt_ = 0;
+        if (chain && Chained(chain_ + ".GETENUMERATOR().MOVENEXT") && Chained(chain_ + ".GETENUMERATOR().CURRENT"))
+            return;
+        RefMember("GETENUMERATOR");
+        RefMember("MOVENEXT");
+        RefMember("CURRENT");
+    }
+
     // A chain of members or indexes written: in Chains, or in WithChains after a `with`. False
     // when it is too long to keep.
     bool Chained(const std::string& chain)
@@ -1078,10 +1091,12 @@ private:
                 Identifier(t, upper); // the first member of the body just opened
                 return;
             }
-            if (decl_.StructState == 6 && parentsDepth_ == 1 && !parentDone_ &&
-                (prev_ == "("sv || (prev_ == "SPECIALIZE"sv && prev2_ == "("sv) ||
-                 (prev_ == "."sv && !decl_.StructParent.empty())))
-                decl_.StructParent = upper;
+            if (decl_.StructState == 6 && parentsDepth_ == 1 && !parentDone_) {
+                if (prev_ == "("sv || (prev_ == "SPECIALIZE"sv && prev2_ == "("sv))
+                    decl_.StructParent = upper;
+                else if (prev_ == "."sv && !decl_.StructParent.empty() && decl_.StructParent.size() < 256)
+                    decl_.StructParent += '.' + upper; // Unit.TParent
+            }
             Reference(upper);
             return;
         }
@@ -1468,9 +1483,11 @@ private:
         if (w == "BEGIN"sv || w == "CASE"sv || w == "TRY"sv || w == "ASM"sv) {
             Push(Frame(TFrameKind::Block));
         } else if (withHead_ && w != "DO"sv) {
-            // with X as T do: a T; anything else is not followed.
+            // with X as T do: a T; with (X as T) do as well; anything else is not followed.
             if (w == "AS"sv && !withComplex_ && callees_.size() == withDepth_ && !chain_.empty())
                 asAt_ = ~std::size_t{0};
+            else if (w == "AS"sv && !withComplex_ && callees_.size() == withDepth_ + 1 && callees_.back().empty())
+                asAt_ = callees_.size();
             else
                 withComplex_ = true;
         } else if (w == "AS"sv && !callees_.empty() && callees_.back().empty()) {
@@ -1489,6 +1506,8 @@ private:
             forIn_ = true;
         } else if (w == "DO"sv) {
             forIn_ = false;
+            if (forInAt_ != 0)
+                ForInCollection();
             if (withHead_) {
                 WithTarget();
                 if (!withScopes_.empty())
@@ -1496,9 +1515,8 @@ private:
             }
             withHead_ = false;
         } else if (w == "IN"sv && forIn_) {
-            RefMember("GETENUMERATOR");
-            RefMember("MOVENEXT");
-            RefMember("CURRENT");
+            // The collection follows, up to the `do` (ForInCollection).
+            forInAt_ = callees_.size() + 1;
             Refs().Operators |= opHidden;
             forIn_ = false;
         }
@@ -1921,6 +1939,7 @@ private:
     std::string chain_;
 
     bool inherited_ = false, forIn_ = false, withHead_ = false;
+    std::size_t forInAt_ = 0; // after a for's `in`: the depth of parentheses it stands at, plus one
     bool withComplex_ = false; // what the `with` names is more than a chain (A + B)
     // After `as`: the level of parentheses whose value is a cast (~0 in a `with`'s head); the
     // type a `with`'s X as T names.

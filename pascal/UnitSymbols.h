@@ -77,7 +77,8 @@ struct TNameRefs {
 
 /// A class, object, record, interface or helper type declared at unit level.
 struct TStructInfo {
-    /// The first type in its parents' list (capitals); empty for none.
+    /// The first type in its parents' list (capitals), with its unit where written so
+    /// ("SHELLCTRLS.TSHELLTREEVIEW"); empty for none.
     std::string Parent;
     /// Its fields, methods, properties and nested names.
     std::unordered_set<std::string> Members;

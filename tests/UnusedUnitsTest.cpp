@@ -107,7 +107,7 @@ TEST(UnitSymbolsTest, InterfaceNamesMembersAndRoutines)
     EXPECT_NE(m.Operators & opPlus, 0u);
     EXPECT_TRUE(Has(m.OperatorTypes, "TR"));
     ASSERT_TRUE(m.Structs.count("TC"));
-    EXPECT_EQ(m.Structs.at("TC").Parent, "TB");
+    EXPECT_EQ(m.Structs.at("TC").Parent, "BASE.TB"); // with the unit it was written with
     EXPECT_EQ(m.Structs.at("TC").MemberTypes.at("ITEMS"), "TC");
     EXPECT_TRUE(m.Structs.at("TC").Exported);
     EXPECT_TRUE(Has(m.ExportedTypes.at("V"), "TC"));
@@ -348,8 +348,18 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
     const std::string generic = "unit Gen; interface type generic TGList<T> = class function Get(I: Integer): T; "
                                 "property Items[I: Integer]: T read Get; default; end; implementation "
                                 "function TGList.Get(I: Integer): T; begin end; end.";
+    const std::string enumerator =
+        "unit Enm; interface type TEnum = class function MoveNext: Boolean; function GetCurrent: Integer; "
+        "property Current: Integer read GetCurrent; end; implementation function TEnum.MoveNext: Boolean; "
+        "begin Result := False; end; function TEnum.GetCurrent: Integer; begin Result := 0; end; end.";
+    const std::string collection = "unit Col; interface uses Enm; type TCol = class function GetEnumerator: TEnum; end; "
+                                   "implementation function TCol.GetEnumerator: TEnum; begin Result := nil; end; end.";
+    const std::string current = "unit Cur; interface type TC2 = class Current: Integer; end; "
+                                "TE2 = (eA, eB); implementation end.";
+    const std::string subclass = "unit Sub; interface uses Der; type TMid = class(Der.TMid) end; implementation end.";
     const std::string global = "unit Glo; interface procedure Own; implementation procedure Own; begin end; end.";
-    const std::vector<std::string> units = {classes, derived, other, list, republished, arrays, global, strings, generic};
+    const std::vector<std::string> units = {classes,  derived,    other,      list,    republished, arrays, global,
+                                            strings,  generic,    enumerator, collection, current, subclass};
     const TRow rows[] = {
         {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
          "Oth=unused Der=implementation"},
@@ -448,6 +458,15 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
         {"with: a chain whose head is a target's member is followed through that target alone",
          "program P; uses Oth, Der, Pub, Cls; var X: TPub; begin with X do Size.Own; end.",
          "Oth=implementation Der=unused Pub=implementation Cls=unused"},
+        {"with (X as T): a T", "program P; uses Oth, Der; var X: TObject; begin with (X as TMid) do Own; end.",
+         "Oth=unused Der=implementation"},
+        {"for-in: the enumerator its GetEnumerator gives, and no other unit's Current",
+         "program P; uses Enm, Col, Cur; var C: TCol; I: Integer; begin for I in C do; end.",
+         "Enm=implementation Col=implementation Cur=unused"},
+        {"for-in over an enumeration type: the language's own",
+         "program P; uses Enm, Cur; var X: TE2; begin for X in TE2 do; end.", "Enm=unused Cur=implementation"},
+        {"a parent written with its unit is that unit's",
+         "program P; uses Oth, Sub; var M: TMid; begin M.Own; end.", "Oth=unused Sub=implementation"},
         {"a set after `in` indexes nothing",
          "program P; uses Lst, Der; var M: TMid; begin if M.Size in [1, 2] then M.Own; end.",
          "Lst=unused Der=implementation"},
