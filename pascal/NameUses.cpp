@@ -713,6 +713,9 @@ void TSymbolWorld::Add(const TModuleSymbols& module)
     for (const std::string& value : module.EnumValues)
         if (module.Globals.count(value))
             enumValues_.insert(value);
+    for (const std::string& name : module.NumericConsts)
+        if (module.Globals.count(name))
+            numericConsts_.insert(name);
     for (const auto& [name, info] : module.Structs)
         members_.insert(info.Members.begin(), info.Members.end());
     members_.insert(module.HelperMembers.begin(), module.HelperMembers.end());
@@ -908,12 +911,18 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
         for (std::size_t i = 0; i < visible.size(); ++i)
             if (!file.Uses[i].InInterface)
                 visible[i] = nullptr;
-    // An `in` whose left side is an enumeration value every time is the language's own test
-    // of a set: no unit's operator.
+    // An `in` whose left side is an enumeration value, or whose set is written with an
+    // enumeration value or a number first, every time is the language's own test of a set: no
+    // unit's operator.
     std::uint32_t applied = refs.Operators;
     if ((applied & opIn) != 0 && !refs.InLefts.empty() &&
         std::all_of(refs.InLefts.begin(), refs.InLefts.end(), [&](const std::string& left) {
-            return !file.NameTypes.count(left) && (file.EnumValues.count(left) || world.IsEnumValue(left));
+            // [A, B]: a set of enumeration values or numbers when A is one.
+            const bool set = !left.empty() && left[0] == '[';
+            const std::string name = set ? left.substr(1) : left;
+            return !file.NameTypes.count(name) &&
+                   (file.EnumValues.count(name) || world.IsEnumValue(name) ||
+                    (set && (file.NumericConsts.count(name) || world.IsNumericConst(name))));
         }))
         applied &= ~std::uint32_t{opIn};
     TResolver resolver(file, visible, world);

@@ -48,6 +48,8 @@ public:
     bool IsAnyMember(const std::string& name) const;
     /// True when an interface declares an enumeration value `name`.
     bool IsEnumValue(const std::string& name) const;
+    /// True when an interface declares a constant `name` written as a number.
+    bool IsNumericConst(const std::string& name) const { return numericConsts_.count(name) > 0; }
     /// The type an alias or class reference type `name` stands for, or null.
     const std::string* TargetOf(const std::string& name) const;
     /// True when `signature` ("BITS:TYPE,TYPE,>RESULT") is declared the same way as a class
@@ -60,7 +62,7 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> exported_;
     std::unordered_map<std::string, std::string> targets_;
     std::unordered_set<std::string> classOperators_;
-    std::unordered_set<std::string> enumValues_;
+    std::unordered_set<std::string> enumValues_, numericConsts_;
     std::unordered_set<std::string> members_;
 };
 

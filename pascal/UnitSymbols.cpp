@@ -4,6 +4,7 @@
 #include "pascal/PascalTokenizer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 
 using namespace std::string_view_literals;
@@ -619,6 +620,15 @@ private:
     // The end of one declaration: its type key goes where it belongs.
     void EndDecl()
     {
+        // const X = 9; const Y = -$10: a number, which a set of numbers may hold.
+        if (decl_.Kind == TDeclKind::Const && !decl_.TypedConst && decl_.Phase == TPhase::Expr && AtUnitLevel() &&
+            !decl_.Words.empty() && Result.NumericConsts.size() < 100000) {
+            const std::string& first = decl_.Words[decl_.Words[0] == "-"sv && decl_.Words.size() > 1 ? 1 : 0];
+            if (!first.empty() && (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '$' ||
+                                   first[0] == '%' || first[0] == '&'))
+                for (const std::string& name : decl_.Declared)
+                    Result.NumericConsts.insert(name);
+        }
         if (decl_.Phase == TPhase::Expr && (decl_.Kind == TDeclKind::Var || decl_.Kind == TDeclKind::Type ||
                                             (decl_.Kind == TDeclKind::Const && decl_.TypedConst))) {
             std::vector<std::string> keys;
@@ -829,7 +839,7 @@ private:
             // A set whose first element is a name: its elements are what the test is decided
             // by (an enumeration value there makes it a set of that enumeration).
             const std::string& left = inOperand_ == 2 && t.Kind == TPascalTokenKind::Identifier && !t.Escaped
-                                          ? UpperCase(t.Text)
+                                          ? '[' + UpperCase(t.Text)
                                           : inLeft_;
             if (r.InLefts.size() < 4096)
                 r.InLefts.insert(left);

@@ -71,7 +71,7 @@ struct TNameRefs {
     std::uint32_t Operators = 0;
     /// What stands left of each `in` that may apply an operator (no set of characters or
     /// numbers after it): a name, or "?" for anything else; for a set written out whose first
-    /// element is a name, that name.
+    /// element is a name, "[" and that name.
     std::unordered_set<std::string> InLefts;
 };
 
@@ -110,6 +110,8 @@ struct TModuleSymbols {
     std::unordered_set<std::string> Members;
     /// The enumeration values it declares, in any section.
     std::unordered_set<std::string> EnumValues;
+    /// Its constants at unit level (any section) whose value is written as a number.
+    std::unordered_set<std::string> NumericConsts;
     /// Which of Globals are routines: the compiler may take an overload of one from a unit
     /// named before the one it finds first.
     std::unordered_set<std::string> Routines;
