@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -223,10 +224,56 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
         if (modules[f].Kind == TModuleKind::Unit && !modules[f].Name.empty())
             units.emplace(UpperCase(modules[f].Name), f);
 
+    // The units a package's main unit names that the scan did not read, from the package's
+    // folder and the project's unit folders: what they declare decides whether the main unit
+    // needs them. They are not judged themselves.
+    std::vector<bool> library(modules.size(), false), packaged(modules.size(), false);
+    {
+        std::vector<std::string> wanted, found;
+        for (std::size_t f = 0; f < modules.size(); ++f) {
+            if (!packageMain[f])
+                continue;
+            const std::string folder = paths[f].substr(0, paths[f].rfind('/'));
+            for (const TUsedUnit& u : modules[f].Uses) {
+                const std::string name = UpperCase(u.Name);
+                if (units.count(name) || std::find(wanted.begin(), wanted.end(), name) != wanted.end())
+                    continue;
+                std::optional<std::string> file;
+                for (const std::string& extension : {".pas", ".pp"}) {
+                    file = scanner.Locator.FindFileIn(folder, u.Name + extension);
+                    for (std::size_t i = 0; !file && i < scanner.Project.UnitFolders.size(); ++i)
+                        file = scanner.Locator.FindFileIn(scanner.Project.UnitFolders[i], u.Name + extension);
+                    if (file)
+                        break;
+                }
+                if (file && seen.insert(*file).second) {
+                    wanted.push_back(name);
+                    found.push_back(*file);
+                }
+            }
+        }
+        std::vector<TModuleSymbols> got(found.size());
+        std::vector<char> ok(found.size(), 0);
+        ForEachOnProcessors(found.size(), [&](std::size_t w) {
+            std::string bytes;
+            if (!TryReadFileBytes(found[w], bytes))
+                return;
+            got[w] = ReadModuleSymbols(bytes, found[w], scanner.Defines, load, scanner.Project.SyntaxMode);
+            ok[w] = got[w].Kind == TModuleKind::Unit && !got[w].Incomplete;
+        });
+        for (std::size_t w = 0; w < found.size(); ++w)
+            if (ok[w] && units.emplace(UpperCase(got[w].Name), modules.size()).second) {
+                modules.push_back(std::move(got[w]));
+                paths.push_back(found[w]);
+                packageMain.push_back(false);
+                library.push_back(true);
+                packaged.push_back(true);
+            }
+    }
+
     // The library's units the files name, and those these name in turn, read from their sources
     // where the library has them: what they declare decides whether a file needs them. One whose
     // include files are not all found is not judged (what it declares is not all known).
-    std::vector<bool> library(modules.size(), false);
     if (librarySources && !librarySources->Empty()) {
         std::unordered_set<std::string> tried;
         // Wave by wave: the units that the modules read last name, read side by side.
@@ -264,6 +311,7 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
                     modules.push_back(std::move(got[w]));
                     paths.push_back(std::move(gotFiles[w]));
                     library.push_back(true);
+                    packaged.push_back(false);
                 }
         }
     }
@@ -278,7 +326,8 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
             // A package's main unit finds its units in the package's own folders, which the
             // scan did not search: one not read there is not judged, not taken from the library.
             const bool judged = it != units.end() && it->second != f &&
-                                !(f < packageMain.size() && packageMain[f] && library[it->second]);
+                                !(f < packageMain.size() && packageMain[f] && library[it->second] &&
+                                  !packaged[it->second]);
             usedIndex[f].push_back(judged ? static_cast<int>(it->second) : -1);
         }
     // The main program is compiled first; a package's units in the order the files were read.

@@ -728,7 +728,8 @@ TEST(UnusedUnitsTest, LibraryUnitsJudgedFromTheirSources)
 TEST(UnusedUnitsTest, RequiredPackagesMainUnitsJudged)
 {
     // lazbuild compiles each required package through its main unit NAME.pas, which names the
-    // package's units. One the scan did not read is not judged there, nor taken from the library.
+    // package's units. One the scan did not read is read from the package's folder (UB); one not
+    // there is not judged, nor taken from the library (StrUtilsX).
     TTempDir dir;
     dir.Write("app/app.lpi", Lpi("", "", "<RequiredPackages Count=\"1\"><Item1><PackageName Value=\"dep\"/></Item1>"
                                          "</RequiredPackages>"));
@@ -740,5 +741,6 @@ TEST(UnusedUnitsTest, RequiredPackagesMainUnitsJudged)
     dir.Write("units/fcl-base/strutilsx.ppu", "");
     dir.Write("src/packages/fcl-base/src/strutilsx.pp", "unit StrUtilsX;\ninterface\nimplementation\nend.\n");
     const TLibrarySources sources = TLibrarySources::Find(dir / "src", {dir / "units/fcl-base"}, "x86_64", "linux");
-    EXPECT_EQ(Findings(dir, "app/app.lpi", &sources), std::vector<std::string>{"dep.pas(3) UA not used"});
+    EXPECT_EQ(Findings(dir, "app/app.lpi", &sources),
+              (std::vector<std::string>{"dep.pas(3) UA not used", "dep.pas(3) UB not used"}));
 }
