@@ -984,5 +984,27 @@ std::vector<TUnitNeed> UnitNeeds(const TModuleSymbols& file, const std::vector<c
         else
             needs[i] = world.RunsCode(*used[i]) ? TUnitNeed::InitializationOnly : TUnitNeed::Unused;
     }
+    // Moved to the implementation's clause, a unit is searched before every unit of the
+    // interface's clause (after those of the implementation's, as before): where a unit named
+    // after it in the interface's clause declares a name the implementation uses too, the name
+    // would be found in the moved unit instead. Such a unit stays where it is.
+    const TNameRefs& refs = file.Refs[1];
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (needs[i] != TUnitNeed::Implementation || !file.Uses[i].InInterface)
+            continue;
+        const auto shadowed = [&](const std::string& name) {
+            if (!used[i]->Globals.count(name))
+                return false;
+            for (std::size_t j = i + 1; j < used.size(); ++j)
+                if (used[j] && file.Uses[j].InInterface && used[j]->Globals.count(name))
+                    return true;
+            return false;
+        };
+        bool stays = std::any_of(refs.Plain.begin(), refs.Plain.end(), shadowed);
+        for (auto it = refs.SelfNames.begin(); !stays && it != refs.SelfNames.end(); ++it)
+            stays = shadowed(it->substr(it->find('\t') + 1));
+        if (stays)
+            needs[i] = TUnitNeed::Interface;
+    }
     return needs;
 }
