@@ -138,6 +138,27 @@ template <typename TWork> void ForEachOnProcessors(std::size_t count, const TWor
         std::rethrow_exception(failure);
 }
 
+// Counts the files done for a progress call, from any thread; throws TCancelled once the call
+// asks to stop.
+struct TCancelled {};
+class TPassProgress {
+public:
+    explicit TPassProgress(const TUnusedProgress& report) : report_(report) {}
+    void Expect(std::size_t files) { total_ += files; }
+    void Done()
+    {
+        const std::uint64_t done = ++done_;
+        if (report_ && !report_(done, std::max<std::uint64_t>(done, total_)))
+            throw TCancelled{};
+    }
+
+private:
+    const TUnusedProgress& report_;
+    std::atomic<std::uint64_t> done_{0}, total_{0};
+};
+
+TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources, TPassProgress& pass);
+
 } // namespace
 
 const char* UnusedKindText(TUnusedKind kind)
@@ -150,18 +171,32 @@ const char* UnusedKindText(TUnusedKind kind)
     return "";
 }
 
-TUnusedUnits FindUnusedUnits(TScanner& scanner)
+TUnusedUnits FindUnusedUnits(TScanner& scanner, const TUnusedProgress& progress)
 {
     const std::string& target = scanner.BuildTarget();
     if (target.rfind("fpc-", 0) != 0)
-        return FindUnusedUnits(scanner, nullptr);
+        return FindUnusedUnits(scanner, nullptr, progress);
     const TFpcInstall install = SystemFpcInstall(target);
     const TLibrarySources sources = TLibrarySources::Find(TLibrarySources::FpcSourceRoot(install.Version),
                                                           FpcUnitFolders(install), install.Cpu, install.Os);
-    return FindUnusedUnits(scanner, &sources);
+    return FindUnusedUnits(scanner, &sources, progress);
 }
 
-TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySources)
+TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySources, const TUnusedProgress& progress)
+{
+    TPassProgress pass(progress);
+    try {
+        return FindUnused(scanner, librarySources, pass);
+    } catch (const TCancelled&) {
+        TUnusedUnits cancelled;
+        cancelled.Cancelled = true;
+        return cancelled;
+    }
+}
+
+namespace {
+
+TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources, TPassProgress& pass)
 {
     TUnusedUnits found;
     // The files the build read: the main source, then each unit's file, once each.
@@ -200,12 +235,14 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
     std::vector<TModuleSymbols> read(files.size());
     std::vector<char> readable(files.size(), 0);
     std::vector<bool> packageMain;
+    pass.Expect(files.size());
     ForEachOnProcessors(files.size(), [&](std::size_t f) {
         std::string bytes;
-        if (!TryReadFileBytes(files[f], bytes))
-            return;
-        read[f] = ReadModuleSymbols(bytes, files[f], scanner.Defines, load, scanner.Project.SyntaxMode);
-        readable[f] = 1;
+        if (TryReadFileBytes(files[f], bytes)) {
+            read[f] = ReadModuleSymbols(bytes, files[f], scanner.Defines, load, scanner.Project.SyntaxMode);
+            readable[f] = 1;
+        }
+        pass.Done();
     });
     std::vector<TModuleSymbols> modules;
     modules.reserve(files.size());
@@ -239,7 +276,7 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
                 if (units.count(name) || std::find(wanted.begin(), wanted.end(), name) != wanted.end())
                     continue;
                 std::optional<std::string> file;
-                for (const std::string& extension : {".pas", ".pp"}) {
+                for (const char* extension : {".pas", ".pp"}) {
                     file = scanner.Locator.FindFileIn(folder, u.Name + extension);
                     for (std::size_t i = 0; !file && i < scanner.Project.UnitFolders.size(); ++i)
                         file = scanner.Locator.FindFileIn(scanner.Project.UnitFolders[i], u.Name + extension);
@@ -254,12 +291,14 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
         }
         std::vector<TModuleSymbols> got(found.size());
         std::vector<char> ok(found.size(), 0);
+        pass.Expect(found.size());
         ForEachOnProcessors(found.size(), [&](std::size_t w) {
             std::string bytes;
-            if (!TryReadFileBytes(found[w], bytes))
-                return;
-            got[w] = ReadModuleSymbols(bytes, found[w], scanner.Defines, load, scanner.Project.SyntaxMode);
-            ok[w] = got[w].Kind == TModuleKind::Unit && !got[w].Incomplete;
+            if (TryReadFileBytes(found[w], bytes)) {
+                got[w] = ReadModuleSymbols(bytes, found[w], scanner.Defines, load, scanner.Project.SyntaxMode);
+                ok[w] = got[w].Kind == TModuleKind::Unit && !got[w].Incomplete;
+            }
+            pass.Done();
         });
         for (std::size_t w = 0; w < found.size(); ++w)
             if (ok[w] && units.emplace(UpperCase(got[w].Name), modules.size()).second) {
@@ -288,10 +327,13 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
             from = modules.size();
             std::vector<TModuleSymbols> got(wave.size());
             std::vector<std::string> gotFiles(wave.size());
+            pass.Expect(wave.size());
             ForEachOnProcessors(wave.size(), [&](std::size_t w) {
                 std::string file = librarySources->FileOf(wave[w]);
                 std::string bytes;
-                if (file.empty() || !TryReadFileBytes(file, bytes))
+                const bool readable = !file.empty() && TryReadFileBytes(file, bytes);
+                pass.Done();
+                if (!readable)
                     return;
                 bool complete = true;
                 const TSymbolIncludeLoader loadLibrary = [&](std::string_view include, const std::string& includer,
@@ -334,9 +376,11 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
     // The library's units are compiled already.
     const std::vector<std::vector<bool>> stillCompiling = StillCompiling(modules, usedIndex, 0, library);
     std::vector<std::vector<TUnitNeed>> needs(modules.size());
+    pass.Expect(static_cast<std::size_t>(std::count(library.begin(), library.end(), false)));
     ForEachOnProcessors(modules.size(), [&](std::size_t f) {
         if (library[f])
             return;
+        pass.Done();
         std::vector<const TModuleSymbols*> used;
         for (int j : usedIndex[f])
             used.push_back(j < 0 ? nullptr : &modules[static_cast<std::size_t>(j)]);
@@ -369,6 +413,8 @@ TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySo
     });
     return found;
 }
+
+} // namespace
 
 std::string UnusedUnitsText(const TUnusedUnits& found)
 {

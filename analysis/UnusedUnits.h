@@ -4,6 +4,7 @@
 // its used units whose file was read is judged (pascal/NameUses).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,21 @@ struct TUnusedUnits {
     std::size_t FilesRead = 0;
     /// Uses of units whose file was not read (library units, units not found): never judged.
     std::size_t UsesNotJudged = 0;
+    /// The progress call asked to stop: nothing was judged.
+    bool Cancelled = false;
 };
+
+/// Told, from any thread, how many files are done (read, then judged) of how many are known so
+/// far; returning false stops the pass.
+using TUnusedProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 /// Reads every Pascal file of the scanner's last build (its defines, mode and include look-up)
 /// and judges each use of a unit whose file was read, or, for a Free Pascal target, whose
 /// source the installed compiler's sources hold (TLibrarySources).
-TUnusedUnits FindUnusedUnits(TScanner& scanner);
+TUnusedUnits FindUnusedUnits(TScanner& scanner, const TUnusedProgress& progress = {});
 /// The same with the library's sources given (none when null).
-TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySources);
+TUnusedUnits FindUnusedUnits(TScanner& scanner, const TLibrarySources* librarySources,
+                             const TUnusedProgress& progress = {});
 
 /// One line a use: "FILE(LINE): unit X not used" (or the other kinds' texts).
 std::string UnusedUnitsText(const TUnusedUnits& found);

@@ -922,7 +922,13 @@ void TFrmMain::UnusedUnits1Click()
 {
     if (!Scanner.PascalBuild())
         throw TQmError("Unused Units reads the files as Pascal: build with the Pascal syntax first");
-    const TUnusedUnits found = FindUnusedUnits(Scanner);
+    // Off the window's thread: on a large project the pass reads every file again.
+    TUnusedUnits found;
+    BusyLine->Run("Finding unused units", [&](const TBusyLine::TProgress& progress) {
+        found = FindUnusedUnits(Scanner, progress);
+    });
+    if (found.Cancelled)
+        return;
     std::vector<TResultEntry> entries;
     for (const TUnusedUse& use : found.Uses)
         entries.push_back({use.File + "(" + std::to_string(use.Line) + ")\tunit " + use.Unit + " " + UnusedKindText(use.Kind),

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -571,6 +573,37 @@ TEST(UnusedUnitsTest, FixtureMatchesFreePascalsHints)
                                                "report.pas(5) Counters could move to implementation",
                                                "report.pas(11) Logger used for its initialization only"}));
     EXPECT_EQ(found.FilesRead, 7u);
+}
+
+// The window runs the pass on a thread of its own and shows how far it is; the user may stop it.
+TEST(UnusedUnitsTest, ProgressIsToldAndStopsThePass)
+{
+    TScanner scanner;
+    scanner.PascalSyntax = true;
+    scanner.HideSystemUnits = false;
+    scanner.BuildProject(std::string(QUILLMONT_TEST_DATA) + "/unused/demo.lpr");
+    const TUnusedUnits plain = FindUnusedUnits(scanner, nullptr);
+
+    std::mutex lock;
+    std::uint64_t calls = 0, lastDone = 0, lastTotal = 0;
+    bool ordered = true;
+    const TUnusedUnits told = FindUnusedUnits(scanner, nullptr, [&](std::uint64_t done, std::uint64_t total) {
+        std::lock_guard<std::mutex> hold(lock);
+        ++calls;
+        ordered = ordered && done <= total;
+        lastDone = std::max(lastDone, done);
+        lastTotal = std::max(lastTotal, total);
+        return true;
+    });
+    EXPECT_TRUE(ordered);
+    EXPECT_GT(calls, 0u);
+    EXPECT_EQ(lastDone, lastTotal);
+    EXPECT_FALSE(told.Cancelled);
+    EXPECT_EQ(UnusedUnitsText(told), UnusedUnitsText(plain));
+
+    const TUnusedUnits stopped = FindUnusedUnits(scanner, nullptr, [](std::uint64_t, std::uint64_t) { return false; });
+    EXPECT_TRUE(stopped.Cancelled);
+    EXPECT_TRUE(stopped.Uses.empty());
 }
 
 TEST(UnusedUnitsTest, CommandLineTextJsonAndExitStatus)
