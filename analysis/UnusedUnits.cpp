@@ -266,14 +266,15 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
     // needs them. They are not judged themselves.
     std::vector<bool> library(modules.size(), false), packaged(modules.size(), false);
     {
-        std::vector<std::string> wanted, found;
+        std::unordered_set<std::string> wanted;
+        std::vector<std::string> found;
         for (std::size_t f = 0; f < modules.size(); ++f) {
             if (!packageMain[f])
                 continue;
             const std::string folder = paths[f].substr(0, paths[f].rfind('/'));
             for (const TUsedUnit& u : modules[f].Uses) {
                 const std::string name = UpperCase(u.Name);
-                if (units.count(name) || std::find(wanted.begin(), wanted.end(), name) != wanted.end())
+                if (units.count(name) || !wanted.insert(name).second)
                     continue;
                 std::optional<std::string> file;
                 for (const char* extension : {".pas", ".pp"}) {
@@ -283,10 +284,8 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
                     if (file)
                         break;
                 }
-                if (file && seen.insert(*file).second) {
-                    wanted.push_back(name);
+                if (file && seen.insert(*file).second)
                     found.push_back(*file);
-                }
             }
         }
         std::vector<TModuleSymbols> got(found.size());
