@@ -3,6 +3,9 @@
 #include "core/Strings.h"
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
+#include <optional>
 
 #include <unordered_set>
 
@@ -716,6 +719,12 @@ void TSymbolWorld::Add(const TModuleSymbols& module)
     for (const std::string& name : module.NumericConsts)
         if (module.Globals.count(name))
             numericConsts_.insert(name);
+    for (const auto& [name, count] : module.EnumCounts)
+        if (module.Types.count(name))
+            enumCounts_.emplace(name, count);
+    for (const auto& [name, value] : module.ConstValues)
+        if (module.Globals.count(name))
+            constValues_.emplace(name, value);
     for (const auto& [name, info] : module.Structs)
         members_.insert(info.Members.begin(), info.Members.end());
     members_.insert(module.HelperMembers.begin(), module.HelperMembers.end());
@@ -814,9 +823,169 @@ bool TSymbolWorld::Managed(const std::string& key) const
     return false;
 }
 
+namespace {
+
+// Evaluates the tests of `if` statements made of whole numbers, constants, Ord, High and Low of
+// enumeration types, arithmetic, comparisons and Boolean operators, as the compiler does before
+// it drops what they guard. Nothing known where anything else stands. Bounded: 32 levels of
+// parentheses and operators at most.
+class TConstantTest {
+public:
+    using TLookup = std::function<std::optional<std::int64_t>(const std::string&, bool enumCount)>;
+    TConstantTest(const std::vector<std::string>& tokens, const TLookup& lookup) : t_(tokens), lookup_(lookup) {}
+
+    // True when every statement is such an `if` whose test fails, or whose statement is empty.
+    bool AllDropped()
+    {
+        while (at_ < t_.size()) {
+            if (t_[at_] == ";"sv) {
+                ++at_;
+                continue;
+            }
+            if (t_[at_++] != "IF"sv)
+                return false;
+            const std::optional<std::int64_t> test = Expression(0);
+            if (!test || at_ >= t_.size() || t_[at_++] != "THEN"sv)
+                return false;
+            // The statement guarded: up to the `;` outside parentheses.
+            const std::size_t start = at_;
+            for (int depth = 0; at_ < t_.size() && !(depth == 0 && t_[at_] == ";"sv); ++at_)
+                depth += t_[at_] == "("sv ? 1 : t_[at_] == ")"sv ? -1 : 0;
+            if (*test != 0 && at_ > start)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const std::vector<std::string>& t_;
+    const TLookup& lookup_;
+    std::size_t at_ = 0;
+
+    bool Is(std::string_view s) const { return at_ < t_.size() && t_[at_] == s; }
+
+    // Levels: 0 comparisons, 1 + - or xor, 2 * div mod and shl shr, then factors.
+    std::optional<std::int64_t> Expression(int level, int depth = 0)
+    {
+        if (depth > 32)
+            return std::nullopt;
+        if (level == 3)
+            return Factor(depth);
+        std::optional<std::int64_t> left = Expression(level + 1, depth + 1);
+        while (left && at_ < t_.size()) {
+            const std::string op = t_[at_];
+            const bool here = level == 0   ? op == "="sv || op == "<>"sv || op == "<"sv || op == ">"sv ||
+                                                   op == "<="sv || op == ">="sv
+                              : level == 1 ? op == "+"sv || op == "-"sv || op == "OR"sv || op == "XOR"sv
+                                           : op == "*"sv || op == "DIV"sv || op == "MOD"sv || op == "AND"sv ||
+                                                 op == "SHL"sv || op == "SHR"sv;
+            if (!here)
+                break;
+            ++at_;
+            const std::optional<std::int64_t> right = Expression(level + 1, depth + 1);
+            if (!right)
+                return std::nullopt;
+            const std::int64_t a = *left, b = *right;
+            if (op == "="sv) left = a == b;
+            else if (op == "<>"sv) left = a != b;
+            else if (op == "<"sv) left = a < b;
+            else if (op == ">"sv) left = a > b;
+            else if (op == "<="sv) left = a <= b;
+            else if (op == ">="sv) left = a >= b;
+            else if (op == "+"sv) left = a + b;
+            else if (op == "-"sv) left = a - b;
+            else if (op == "OR"sv) left = a | b;
+            else if (op == "XOR"sv) left = a ^ b;
+            else if (op == "*"sv) left = a * b;
+            else if (op == "AND"sv) left = a & b;
+            else if ((op == "DIV"sv || op == "MOD"sv) && b != 0) left = op == "DIV"sv ? a / b : a % b;
+            else if ((op == "SHL"sv || op == "SHR"sv) && b >= 0 && b < 63) left = op == "SHL"sv ? a << b : a >> b;
+            else return std::nullopt;
+        }
+        return left;
+    }
+
+    std::optional<std::int64_t> Factor(int depth)
+    {
+        if (at_ >= t_.size() || depth > 32)
+            return std::nullopt;
+        const std::string& w = t_[at_++];
+        if (w == "("sv || w == "ORD"sv) {
+            if (w == "ORD"sv && (at_ >= t_.size() || t_[at_++] != "("sv))
+                return std::nullopt;
+            const std::optional<std::int64_t> inner = Expression(0, depth + 1);
+            if (!Is(")"))
+                return std::nullopt;
+            ++at_;
+            return inner;
+        }
+        if (w == "NOT"sv) {
+            const std::optional<std::int64_t> v = Factor(depth + 1);
+            return v ? std::optional<std::int64_t>(*v == 0 || *v == 1 ? 1 - *v : ~*v) : std::nullopt;
+        }
+        if (w == "-"sv) {
+            const std::optional<std::int64_t> v = Factor(depth + 1);
+            return v ? std::optional<std::int64_t>(-*v) : std::nullopt;
+        }
+        if (w == "TRUE"sv || w == "FALSE"sv)
+            return w == "TRUE"sv ? 1 : 0;
+        if (w == "HIGH"sv || w == "LOW"sv) {
+            // High(TEnum), Low(TEnum): its last and first values' ordinals.
+            if (at_ + 2 >= t_.size() || t_[at_] != "("sv || t_[at_ + 2] != ")"sv)
+                return std::nullopt;
+            const std::optional<std::int64_t> count = lookup_(t_[at_ + 1], true);
+            at_ += 3;
+            if (!count)
+                return std::nullopt;
+            return w == "HIGH"sv ? *count - 1 : 0;
+        }
+        if (!w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '$' || w[0] == '%' || w[0] == '&')) {
+            std::int64_t value = 0;
+            int base = 10;
+            std::string_view digits = w;
+            if (w[0] == '$' || w[0] == '%' || w[0] == '&') {
+                base = w[0] == '$' ? 16 : w[0] == '%' ? 2 : 8;
+                digits.remove_prefix(1);
+            }
+            if (digits.empty() || digits.size() > 18)
+                return std::nullopt;
+            for (char c : digits) {
+                const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                              : std::isxdigit(static_cast<unsigned char>(c)) ? (c | 0x20) - 'a' + 10
+                                                                             : 99;
+                if (d >= base)
+                    return std::nullopt;
+                value = value * base + d;
+            }
+            return value;
+        }
+        if (!w.empty() && (std::isalpha(static_cast<unsigned char>(w[0])) || w[0] == '_'))
+            return lookup_(w, false);
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+bool TSymbolWorld::InitDropped(const TModuleSymbols& unit) const
+{
+    if (unit.InitTokens.empty())
+        return false;
+    const TConstantTest::TLookup lookup = [&](const std::string& name, bool enumCount) -> std::optional<std::int64_t> {
+        const auto& own = enumCount ? unit.EnumCounts : unit.ConstValues;
+        if (auto it = own.find(name); it != own.end())
+            return it->second;
+        const auto& all = enumCount ? enumCounts_ : constValues_;
+        if (auto it = all.find(name); it != all.end())
+            return it->second;
+        return std::nullopt;
+    };
+    return TConstantTest(unit.InitTokens, lookup).AllDropped();
+}
+
 bool TSymbolWorld::RunsCode(const TModuleSymbols& unit) const
 {
-    if (unit.HasInitCode)
+    if (unit.HasInitCode && !InitDropped(unit))
         return true;
     for (const std::string& key : unit.GlobalVarTypes)
         if (Managed(key))

@@ -63,6 +63,11 @@ private:
     std::unordered_map<std::string, std::string> targets_;
     std::unordered_set<std::string> classOperators_;
     std::unordered_set<std::string> enumValues_, numericConsts_;
+    // Of the interfaces: enumeration types' counts of values, whole-number constants' values.
+    std::unordered_map<std::string, std::int64_t> enumCounts_, constValues_;
+    /// True when the unit's initialization holds only what the compiler drops: `if` tests of
+    /// constants that fail, or whose statement is empty.
+    bool InitDropped(const TModuleSymbols& unit) const;
     std::unordered_set<std::string> members_;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <array>
+#include <optional>
 
 using namespace std::string_view_literals;
 
@@ -190,6 +191,29 @@ std::uint32_t OperatorBits(std::string_view upper)
     return opHidden;
 }
 
+// A whole number as Pascal writes one (9, $1F, %101, &17), or nothing.
+std::optional<std::int64_t> WholeNumber(std::string_view text)
+{
+    int base = 10;
+    if (!text.empty() && (text[0] == '$' || text[0] == '%' || text[0] == '&')) {
+        base = text[0] == '$' ? 16 : text[0] == '%' ? 2 : 8;
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 18)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : 99;
+        if (digit >= base)
+            return std::nullopt;
+        value = value * base + digit;
+    }
+    return value;
+}
+
 // Reads the tokens of one file and fills a TModuleSymbols. Nesting lives on frames_, an explicit
 // stack; a declaration's state is saved on a frame while a structure or routine inside it is read.
 class TSymbolReader final : public IPascalEvents {
@@ -201,6 +225,8 @@ public:
     void Finish()
     {
         FlushPending();
+        if (initTokensLost_)
+            Result.InitTokens.clear();
         Result.Incomplete = !frames_.empty() || overflow_ > 0 || decl_.Phase != TPhase::Start;
     }
 
@@ -261,6 +287,8 @@ private:
         std::size_t ValueAt = ~std::size_t{0}; // a typed constant's or variable's value: its first word
         bool Names = false;     // the declaration's names were declared (pending_ emptied into them)
         int EnumDepth = -1;     // depth of the parentheses of an enumeration being declared
+        std::int64_t EnumCount = 0; // its values so far
+        bool EnumValued = false;    // some of them given a value of their own
         bool EnumItem = false;  // an enumeration value may stand next
         bool Indexed = false;   // a property with an index list
         std::vector<std::string> Words; // the expression's first words, for its type key
@@ -312,6 +340,19 @@ private:
 
     static constexpr std::size_t MaxFrames = 1u << 16;
     static constexpr std::size_t MaxWords = 64;
+
+    // ---- initialization ----
+    // A token of the unit's initialization, finalization or `begin` block, at its own level.
+    void InitToken(const TPascalToken& t, const std::string& text)
+    {
+        if (initTokensLost_)
+            return;
+        if (Result.InitTokens.size() >= 512) {
+            initTokensLost_ = true;
+            return;
+        }
+        Result.InitTokens.push_back(t.Kind == TPascalTokenKind::String ? std::string("'") : text);
+    }
 
     // ---- lines ----
     void AdvanceLine(const char* at)
@@ -623,12 +664,23 @@ private:
         // const X = 9; const Y = -$10: a number, which a set of numbers may hold.
         if (decl_.Kind == TDeclKind::Const && !decl_.TypedConst && decl_.Phase == TPhase::Expr && AtUnitLevel() &&
             !decl_.Words.empty() && Result.NumericConsts.size() < 100000) {
-            const std::string& first = decl_.Words[decl_.Words[0] == "-"sv && decl_.Words.size() > 1 ? 1 : 0];
+            const bool negative = decl_.Words[0] == "-"sv && decl_.Words.size() > 1;
+            const std::string& first = decl_.Words[negative ? 1 : 0];
             if (!first.empty() && (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '$' ||
                                    first[0] == '%' || first[0] == '&'))
-                for (const std::string& name : decl_.Declared)
+                for (const std::string& name : decl_.Declared) {
                     Result.NumericConsts.insert(name);
+                    if (decl_.Words.size() == (negative ? 2u : 1u))
+                        if (const std::optional<std::int64_t> value = WholeNumber(first))
+                            Result.ConstValues[name] = negative ? -*value : *value;
+                }
         }
+        // TE = (A, B, C): an enumeration of three values.
+        if (decl_.Kind == TDeclKind::Type && decl_.EnumDepth >= 0 && decl_.EnumCount > 0 && !decl_.EnumValued &&
+            AtUnitLevel() &&
+            decl_.Words.size() == 2 && decl_.Words[0] == "("sv && Result.EnumCounts.size() < 100000)
+            for (const std::string& name : decl_.Declared)
+                Result.EnumCounts[name] = decl_.EnumCount;
         if (decl_.Phase == TPhase::Expr && (decl_.Kind == TDeclKind::Var || decl_.Kind == TDeclKind::Type ||
                                             (decl_.Kind == TDeclKind::Const && decl_.TypedConst))) {
             std::vector<std::string> keys;
@@ -996,10 +1048,16 @@ private:
                 return;
             }
         }
-        if (initSection_ && topCode_ && frames_.empty() && !(keyword && upper == "END"sv) && !IsSym(t, ';'))
-            Result.HasInitCode = true;
-        if (!frames_.empty() && frames_.front().UnitInit && !(keyword && upper == "END"sv) && !IsSym(t, ';'))
-            sawInitToken_ = true;
+        if (((initSection_ && topCode_ && frames_.empty()) || (!frames_.empty() && frames_.front().UnitInit)) &&
+            !(keyword && upper == "END"sv)) {
+            if (!IsSym(t, ';')) {
+                if (frames_.empty())
+                    Result.HasInitCode = true;
+                else
+                    sawInitToken_ = true;
+            }
+            InitToken(t, word && !t.Escaped ? upper : std::string(t.Text));
+        }
 
         if ((t.Kind == TPascalTokenKind::Number || t.Kind == TPascalTokenKind::String) && !InCode() &&
             decl_.Phase == TPhase::Expr && decl_.Depth == 0)
@@ -1067,6 +1125,7 @@ private:
         case TPhase::Expr:
             if (decl_.EnumDepth >= 0 && decl_.Depth == decl_.EnumDepth && decl_.EnumItem) {
                 decl_.EnumItem = false;
+                ++decl_.EnumCount;
                 DeclareLocal(upper);
                 if (Result.EnumValues.size() < 100000)
                     Result.EnumValues.insert(upper);
@@ -1239,8 +1298,10 @@ private:
         }
         if (isOperator && InStruct() && section_ == Interface && routines_ == 0)
             Result.Operators |= OperatorBits(name);
-        if (InStruct() && classConstructor_ && section_ != Heading)
+        if (InStruct() && classConstructor_ && section_ != Heading) {
             Result.HasInitCode = true;
+            initTokensLost_ = true;
+        }
         classConstructor_ = false;
         const TDeclKind kind = decl_.Kind;
         decl_ = TDecl();
@@ -1859,6 +1920,9 @@ private:
             decl_.EnumItem = true;
             return;
         }
+        // (A = 1, B = 5): values of their own, so the count is not the highest.
+        if (decl_.EnumDepth >= 0 && decl_.Depth == decl_.EnumDepth && (c == '=' || c == ':'))
+            decl_.EnumValued = true;
         // array [A, B] of T: the comma tells the dimensions.
         if (c == ',' && decl_.Depth == 1 && !decl_.Words.empty() && decl_.Words.back() == "["sv) {
             AddWord(",");
@@ -1940,6 +2004,7 @@ private:
     bool clause_ = false, expectName_ = false, inContains_ = false;
     std::size_t nameLine_ = 0;
     bool topCode_ = false, initSection_ = false, sawInitToken_ = false;
+    bool initTokensLost_ = false; // InitTokens cannot tell: too many, or a class constructor
 
     std::vector<TFrame> frames_;
     std::size_t overflow_ = 0;

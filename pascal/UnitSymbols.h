@@ -144,6 +144,15 @@ struct TModuleSymbols {
     /// Code runs when the unit starts or ends: an initialization or finalization section (or
     /// a `begin` block) holding something, a class constructor or destructor.
     bool HasInitCode = false;
+    /// The tokens of those sections at their own level (names in capitals, a string as "'"),
+    /// `;` included, up to 512; empty when there were more, or when a class constructor or
+    /// destructor gives code too: the compiler drops `if <constant> then ...` whose test fails
+    /// or whose statement is empty (TSymbolWorld::RunsCode).
+    std::vector<std::string> InitTokens;
+    /// The enumeration types declared at unit level, by name: how many values each has.
+    std::unordered_map<std::string, std::int64_t> EnumCounts;
+    /// The constants at unit level written as a single whole number, by name: their values.
+    std::unordered_map<std::string, std::int64_t> ConstValues;
     /// The type of each variable and typed constant at unit level (either section), as a type
     /// key (ManagedTypeKey): whether one needs finalizing decides whether the compiler adds
     /// initialization code of its own.

@@ -133,6 +133,14 @@ TEST(UnitSymbolsTest, CodeRunAtStartOrEnd)
         {"unit U; interface implementation begin end.", false},
         {"unit U; interface implementation begin X := 1; end.", true},
         {"unit U; interface type T = class class constructor Create; end; implementation end.", true},
+        // The compiler drops `if` tests of constants that fail, and ones guarding nothing.
+        {"unit U; interface type TE = (a, b, c); implementation begin if Ord(High(TE)) > 31 then Halt; end.", false},
+        {"unit U; interface type TE = (a, b, c); implementation begin if Ord(High(TE)) > 1 then Halt; end.", true},
+        {"unit U; interface type TE = (a = 1, b = 40); implementation begin if Ord(High(TE)) > 31 then Halt; end.",
+         true},
+        {"unit U; interface const Zero = 0; implementation initialization if Zero = 0 then; end.", false},
+        {"unit U; interface implementation initialization if Check then; end.", true},
+        {"unit U; interface implementation initialization if (1 shl 3) <> 8 then Halt; X := 1; end.", true},
         // `class` qualifies only the word after it: this constructor is an instance's.
         {"unit U; interface type T = class class var F: Integer; public constructor Create; end; implementation "
          "constructor T.Create; begin end; end.", false},
