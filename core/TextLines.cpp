@@ -255,6 +255,30 @@ void ReadFileBytes(const std::string& name, std::string& bytes)
     bytes.resize(have);
 }
 
+std::size_t ReadFileInto(const std::string& name, std::string& storage)
+{
+    Fd f;
+    f.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0)
+        throw CannotOpenFile(name);
+    // A folder opens, and its read fails.
+    std::size_t have = 0;
+    for (;;) {
+        // Only a file larger than any before fills the storage: it grows, and only what it
+        // grows by is cleared.
+        if (have == storage.size())
+            storage.resize(std::max<std::size_t>(storage.size() * 2, 16384));
+        const ssize_t n = ::read(f.fd, storage.data() + have, storage.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw CannotOpenFile(name);
+        if (n == 0)
+            return have;
+        have += static_cast<std::size_t>(n);
+    }
+}
+
 void ReadLinesFile(const std::string& name, TLines& lines)
 {
     lines = SplitLines(ReadFileBytes(name));

@@ -37,6 +37,12 @@ std::string ReadFileBytes(const std::string& name);
 void ReadFileBytes(const std::string& name, std::string& bytes);
 /// As ReadFileBytes into `bytes`, false (and `bytes` empty) where that throws.
 bool TryReadFileBytes(const std::string& name, std::string& bytes);
+/// Reads a whole file into the front of `storage` and returns the number of its bytes; the
+/// storage keeps its size past them. Storage reused from file to file this way grows to the
+/// largest file's size and then takes each file as it stands, without asking the file's size
+/// first or clearing memory for it. Throws as ReadFileBytes, leaving the storage's bytes
+/// undefined.
+std::size_t ReadFileInto(const std::string& name, std::string& storage);
 
 /// Reads a file piece by piece, in pieces of at most 1 MB, without holding more of it: `piece`
 /// gets each piece with the bytes read so far and the file's size (0 for a file that is no

@@ -28,6 +28,7 @@ public:
         lines_ = std::move(lines);
         linesMade_ = true;
         text_ = std::move(text);
+        length_ = text_.size();
         views_.assign(lines_.begin(), lines_.end());
         viewsMade_ = true;
         Selected = -1;
@@ -36,23 +37,27 @@ public:
     /// Replaces every line with the lines of a file's bytes, split as SplitLines splits them,
     /// and hands back in `text` the bytes loaded before, so that their storage can be filled
     /// again by the next read.
-    void SwapInText(std::string& text)
+    void SwapInText(std::string& text) { SwapInText(text, text.size()); }
+    /// As SwapInText, with the file's bytes the first `length` bytes of `storage` (ReadFileInto);
+    /// the storage handed back keeps its whole size.
+    void SwapInText(std::string& storage, std::size_t length)
     {
         RecycleLines(std::move(lines_));
         linesMade_ = false;
-        text_.swap(text);
+        text_.swap(storage);
+        length_ = length;
         viewsMade_ = false;
         count_ = -1;
         Selected = -1;
         ++Loads;
     }
     /// The bytes loaded last, empty when lines were loaded without them.
-    const std::string& Text() const { return text_; }
+    std::string_view Text() const { return std::string_view(text_.data(), length_); }
     /// The lines, each a view of its bytes.
     const std::vector<std::string_view>& LineViews() const
     {
         if (!viewsMade_) {
-            SplitLineViews(text_, views_);
+            SplitLineViews(Text(), views_);
             viewsMade_ = true;
         }
         return views_;
@@ -61,7 +66,7 @@ public:
     const TLines& Lines() const
     {
         if (!linesMade_) {
-            lines_ = SplitLines(text_);
+            lines_ = SplitLines(Text());
             linesMade_ = true;
         }
         return lines_;
@@ -78,12 +83,14 @@ public:
         if (viewsMade_)
             return static_cast<long>(views_.size());
         if (count_ < 0)
-            count_ = static_cast<long>(CountLines(text_));
+            count_ = static_cast<long>(CountLines(Text()));
         return count_;
     }
 
 private:
+    /// The bytes are the first length_ of text_'s.
     std::string text_;
+    std::size_t length_ = 0;
     mutable std::vector<std::string_view> views_;
     mutable bool viewsMade_ = true;
     mutable long count_ = -1;

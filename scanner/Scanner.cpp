@@ -526,9 +526,9 @@ std::optional<std::string> TScanner::LocatePascalUnit(const std::string& name, s
 
 void TScanner::LoadFile(const std::string& path)
 {
-    // The file before's bytes come back to be filled by the next read.
-    ReadFileBytes(path, spareText_);
-    CurrentFile.SwapInText(spareText_);
+    // The file before's storage comes back to be filled by the next read.
+    const std::size_t length = ReadFileInto(path, spareText_);
+    CurrentFile.SwapInText(spareText_, length);
     CurrentFilePath = path;
 }
 

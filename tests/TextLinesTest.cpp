@@ -104,6 +104,38 @@ TEST(TextLinesTest, OneBufferReadsFilesOfEverySizeInTurn)
     EXPECT_TRUE(bytes.empty());
 }
 
+TEST(TextLinesTest, StorageReadIntoTakesEachFileWithoutItsSizeAsked)
+{
+    // One storage for files larger and smaller than any before, of the storage's size exactly
+    // and empty: each file's bytes come first, whatever the storage held past them.
+    TTempDir dir;
+    std::string storage = "left from before";
+    constexpr std::size_t asLarge = std::string::npos; // as large as the storage has grown
+    std::size_t grown = 0;
+    for (std::size_t size : {std::size_t{5000}, std::size_t{10}, std::size_t{70000}, asLarge, std::size_t{0},
+                             std::size_t{3}, std::size_t{7000}}) {
+        if (size == asLarge)
+            size = grown;
+        std::string content(size, 'x');
+        for (std::size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>('a' + (i * 7 + size) % 26);
+        dir.Write("f.pas", content);
+        const std::size_t length = ReadFileInto(dir / "f.pas", storage);
+        ASSERT_EQ(length, size);
+        EXPECT_EQ(storage.substr(0, length), content) << size;
+        EXPECT_GE(storage.size(), length);
+        grown = storage.size();
+    }
+    for (const std::string& name : {dir / "missing.pas", dir.Path().string()}) {
+        try {
+            ReadFileInto(name, storage);
+            ADD_FAILURE() << name;
+        } catch (const TQmError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + name);
+        }
+    }
+}
+
 TEST(TextLinesTest, ReadingAMissingFileOrAFolderRaisesAndKeepsTheList)
 {
     TTempDir dir;
@@ -237,6 +269,14 @@ TEST(TextLinesTest, ALineBufferOfBytesSplitsThemAsSplitLinesDoes)
     EXPECT_EQ(buffer.Lines(), TLines{"x"});
     EXPECT_EQ(buffer.Selected, -1);
     EXPECT_EQ(buffer.Loads, loads + 1);
+
+    // Bytes at the front of a larger storage: only they are the file's.
+    std::string storage = "uses A;\nB;\ngone\nstale";
+    buffer.SwapInText(storage, 11);
+    EXPECT_EQ(buffer.Text(), "uses A;\nB;\n");
+    EXPECT_EQ(buffer.Count(), 2);
+    EXPECT_EQ(buffer.Lines(), (TLines{"uses A;", "B;"}));
+    EXPECT_EQ(storage, "x"); // the storage before comes back whole
 
     buffer.Load({"a", "b"});
     EXPECT_EQ(buffer.Count(), 2);
