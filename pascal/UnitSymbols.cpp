@@ -1219,6 +1219,11 @@ private:
 
     void ParamWord(const std::string& upper)
     {
+        if (paramType_ && paramArray_ && decl_.ParamDepth == 1 && paramTypeName_.empty() && prev_ == "OF"sv) {
+            paramTypeName_ = "[]" + upper; // array of T
+            Reference(upper);
+            return;
+        }
         if (paramType_) {
             if (decl_.ParamDepth == 1 && ((paramTypeName_.empty() && prev_ == ":"sv) || (!paramTypeName_.empty() && prev_ == "."sv)))
                 paramTypeName_ = upper;
@@ -1250,6 +1255,7 @@ private:
             }
         paramNames_.clear();
         paramTypeName_.clear();
+        paramArray_ = false;
     }
 
     void EndRoutineHeading()
@@ -1439,10 +1445,21 @@ private:
         }
         if (decl_.Phase == TPhase::Routine) {
             if (decl_.ParamDepth > 0) {
-                if (paramType_)
+                if (paramType_) {
                     AddWord(w);
+                    // S: string; A: array of T: their types, as the names of types are kept.
+                    if (decl_.ParamDepth == 1 && paramTypeName_.empty() && prev_ == ":"sv) {
+                        if (w == "STRING"sv)
+                            paramTypeName_ = w;
+                        else if (w == "ARRAY"sv)
+                            paramArray_ = true;
+                    }
+                }
                 return;
             }
+            // function F: string: a string's index is a character.
+            if (afterResultColon_ && w == "STRING"sv && decl_.ResultType.empty())
+                decl_.ResultType = w;
             return;
         }
         if (decl_.Phase == TPhase::Struct) {
@@ -2034,6 +2051,7 @@ private:
     std::unordered_set<std::string> fileNames_, headingParams_;
     std::vector<std::string> paramNames_;
     std::string paramTypeName_;
+    bool paramArray_ = false; // a parameter's type is an array: its element's name follows `of`
 
     TPascalTokenKind prevKind_ = TPascalTokenKind::End, prev2Kind_ = TPascalTokenKind::End;
     std::string prev_, prev2_;

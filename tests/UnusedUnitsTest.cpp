@@ -475,6 +475,13 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "program P; uses Lst, Gen; type TMy = class(specialize TGList<Integer>) procedure Go; end; "
          "procedure TMy.Go; begin if Items[0] = 0 then; end; begin end.",
          "Lst=unused Gen=implementation"},
+        {"a parameter of an array type indexed: its element",
+         "program P; uses Lst, Der; procedure Q(const A: array of TMid); begin A[0].Own; end; begin end.",
+         "Lst=unused Der=implementation"},
+        {"a string parameter or result indexed: a character",
+         "program P; uses Lst; function F(const S: string): string; begin Result := S; "
+         "if (Result[1] = 'a') or (S[1] = 'b') then; end; begin F(''); end.",
+         "Lst=unused"},
         {"a pointer type declared in a routine leads to its record",
          "program P; uses Oth, Der; procedure Q; type PO = ^TOther; var P: PO; begin P^.Own; end; begin Q; end.",
          "Oth=implementation Der=unused"},
