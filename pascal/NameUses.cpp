@@ -479,13 +479,16 @@ public:
             if (target == "?"sv || !ChainTypes(self, target, types))
                 return false;
             std::unordered_set<std::string> found;
+            bool has = false;
             for (const std::string& t : types) {
                 if (!Lookup(t, name, found))
                     known = false;
-                if (member && IsMember(t, name))
-                    *member = true;
+                has = has || IsMember(t, name);
             }
-            if (through && !found.empty())
+            if (member && has)
+                *member = true;
+            // The target whose type has the member (its own type perhaps not written as a name).
+            if (through && (has || !found.empty()))
                 *through = target;
         }
         return known;

@@ -482,6 +482,9 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "program P; uses Lst; function F(const S: string): string; begin Result := S; "
          "if (Result[1] = 'a') or (S[1] = 'b') then; end; begin F(''); end.",
          "Lst=unused"},
+        {"with: a target's array property whose type is not a name",
+         "program P; uses Str, Lst; var S: TStr; begin with S do if Strings[0] = 'a' then; end.",
+         "Str=implementation Lst=unused"},
         {"a pointer type declared in a routine leads to its record",
          "program P; uses Oth, Der; procedure Q; type PO = ^TOther; var P: PO; begin P^.Own; end; begin Q; end.",
          "Oth=implementation Der=unused"},
