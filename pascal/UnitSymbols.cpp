@@ -413,6 +413,18 @@ private:
     }
     void RefMember(const std::string& upper) { Refs().Members.insert(upper); }
 
+    // `property Text;`, published again: a property of this class from now on (its type the
+    // ancestor's), which refers to the ancestor's.
+    void Republished(const std::string& name)
+    {
+        if (TFrame* st = TopStruct(); st && !st->Class.empty() && !st->Info.Parent.empty())
+            Refs().InheritedNames.insert(st->Class + '\t' + name);
+        else
+            RefMember(name);
+        if (TopStruct())
+            Declare(name);
+    }
+
     TFrame* TopStruct()
     {
         return !frames_.empty() && frames_.back().Kind == TFrameKind::Struct ? &frames_.back() : nullptr;
@@ -1116,6 +1128,16 @@ private:
             if (pending_.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == ","sv)) {
                 if (pending_.size() < 4096)
                     pending_.push_back(upper);
+                return;
+            }
+            if (decl_.Kind == TDeclKind::Property && propertyName_ && pending_.size() == 1) {
+                // `property CharCase default ecLowerCase;`: published again, then directives
+                // and what they name.
+                propertyName_ = false;
+                const std::string name = pending_.front();
+                pending_.clear();
+                Republished(name);
+                pending_.push_back(upper);
                 return;
             }
             // Two words in a row: the first was no declared name.
@@ -1822,11 +1844,7 @@ private:
                 pending_.pop_back();
                 FlushPending();
                 if (c == ';') {
-                    // Published again: a property of this class from now on (its type the
-                    // ancestor's), which refers to the ancestor's.
-                    RefMember(name);
-                    if (TopStruct())
-                        Declare(name);
+                    Republished(name);
                     EndDecl();
                     return;
                 }

@@ -259,6 +259,11 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
          "S=interface N=implementation"},
         {"the interface sees its own clause only", {a, b},
          "unit U; interface uses A; const Y = X; implementation uses B; end.", "A=interface B=unused"},
+        {"a property published again with a default: the value is looked up alone",
+         {classes, "unit E; interface type TE = (eOne, eTwo); implementation end."},
+         "unit U; interface uses Cls, E; type TD = class(TBase) published property Size default eTwo; end; "
+         "implementation end.",
+         "Cls=interface E=interface"},
         {"enumeration value", {"unit E; interface type TE = (eOne, eTwo); implementation end."},
          "program P; uses E; var I: Integer; begin I := Ord(eTwo); end.", "E=implementation"},
         {"helper", {"unit H; interface type TH = type helper for AnsiString function Up: AnsiString; end; "
