@@ -321,6 +321,7 @@ private:
         std::string Name;         // Routine: its name, for a bare `inherited`
         std::string Class;        // Routine: the class of a method; Struct: the type's name
         std::string ResultType;   // Routine: a function's result type
+        bool Function = false;    // Routine: it has a result (written with a type or not)
         std::unordered_set<std::string> Locals; // Routine: its parameters and local names
         std::unordered_map<std::string, std::string> LocalTypes; // Routine: their type names
         TStructInfo Info;         // Struct: what it declares
@@ -1100,9 +1101,10 @@ private:
         if (InCode()) {
             if (upper == "RESULT"sv) {
                 // A value of the function's result type: "=TYPE" stands for one.
+                // In a procedure nested in a function, the function's.
                 chain_.clear();
                 for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
-                    if (it->Kind == TFrameKind::Routine) {
+                    if (it->Kind == TFrameKind::Routine && it->Function) {
                         if (!it->ResultType.empty())
                             chain_ = '=' + it->ResultType;
                         break;
@@ -1287,6 +1289,7 @@ private:
         const std::string resultType = decl_.ResultType;
         const bool method = decl_.Method;
         const bool isOperator = decl_.Operator;
+        const bool hasResult = afterResultColon_;
         if (TFrame* st = TopStruct(); st && decl_.Constructor && !decl_.Method && !decl_.RoutineName.empty() &&
                                       st->Info.Constructors.size() < 4096)
             st->Info.Constructors.insert(decl_.RoutineName);
@@ -1343,6 +1346,7 @@ private:
             if (method)
                 frame.Class = methodClass;
             frame.ResultType = resultType;
+            frame.Function = hasResult;
             frame.Locals = std::move(headingParams_);
             frame.LocalTypes = std::move(headingTypes_);
             frame.Saved = decl_;
