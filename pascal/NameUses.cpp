@@ -476,7 +476,7 @@ public:
             if (target.empty())
                 continue;
             std::unordered_set<std::string> types;
-            if (target == "?"sv || !ChainTypes(self, target, types))
+            if (target == "?"sv || !(target[0] == '(' ? OperatorTypes(self, target, types) : ChainTypes(self, target, types)))
                 return false;
             std::unordered_set<std::string> found;
             bool has = false;
@@ -655,6 +655,29 @@ private:
                   out.end());
     }
 
+    // "(A-B)": the result type of the operator declared for the types of A and B (one each).
+    bool OperatorTypes(const std::string& self, const std::string& target, std::unordered_set<std::string>& types)
+    {
+        const std::size_t op = target.find_first_of("+-*", 1);
+        if (op == std::string::npos || target.size() < op + 3)
+            return false;
+        std::unordered_set<std::string> left, right;
+        if (!HeadTypes(self, target.substr(1, op - 1), left) ||
+            !HeadTypes(self, target.substr(op + 1, target.size() - op - 2), right) || left.size() != 1 ||
+            right.size() != 1)
+            return false;
+        const std::string bits = std::to_string(target[op] == '+' ? opPlus : target[op] == '-' ? opMinus : opStar);
+        const std::string& a = *left.begin();
+        const std::string& b = *right.begin();
+        const std::string* result = world_.OperatorResult(bits + ':' + a + ',' + b + ',');
+        if (!result && a == b)
+            result = world_.OperatorResult(bits + ':' + a + ','); // (const A, B: T)
+        if (!result)
+            return false;
+        types.insert(*result);
+        return true;
+    }
+
     // True when values of `type` are enumerated by the language: a type the files declare that
     // is no structure (through its aliases), an array, a string.
     bool EnumeratedByLanguage(std::string type) const
@@ -722,6 +745,9 @@ void TSymbolWorld::Add(const TModuleSymbols& module)
     for (const std::string& name : module.NumericConsts)
         if (module.Globals.count(name))
             numericConsts_.insert(name);
+    for (const std::string& signature : module.OperatorSignatures)
+        if (const std::size_t arrow = signature.rfind('>'); arrow != std::string::npos && arrow + 1 < signature.size())
+            operatorResults_.emplace(signature.substr(0, arrow), signature.substr(arrow + 1));
     for (const auto& [name, count] : module.EnumCounts)
         if (module.Types.count(name))
             enumCounts_.emplace(name, count);
@@ -783,6 +809,12 @@ bool TSymbolWorld::RecordOperatorFirst(const std::string& signature) const
     const std::size_t colon = key.find(':');
     const std::string type = key.substr(colon + 1, key.find(',') - colon - 1);
     return structs_.count(type) == 0;
+}
+
+const std::string* TSymbolWorld::OperatorResult(const std::string& head) const
+{
+    auto it = operatorResults_.find(head);
+    return it == operatorResults_.end() ? nullptr : &it->second;
 }
 
 bool TSymbolWorld::IsEnumValue(const std::string& name) const { return enumValues_.count(name) > 0; }

@@ -55,6 +55,9 @@ public:
     /// True when `signature` ("BITS:TYPE,TYPE,>RESULT") is declared the same way as a class
     /// operator by one of the records it takes: the compiler finds that one first.
     bool RecordOperatorFirst(const std::string& signature) const;
+    /// The result type of an operator declared with `head` ("BITS:TYPE,TYPE,", its parameter
+    /// types by group), or null.
+    const std::string* OperatorResult(const std::string& head) const;
 
 private:
     std::unordered_map<std::string, std::vector<std::string>> types_;
@@ -63,6 +66,7 @@ private:
     std::unordered_map<std::string, std::string> targets_;
     std::unordered_set<std::string> classOperators_;
     std::unordered_set<std::string> enumValues_, numericConsts_;
+    std::unordered_map<std::string, std::string> operatorResults_;
     // Of the interfaces: enumeration types' counts of values, whole-number constants' values.
     std::unordered_map<std::string, std::int64_t> enumCounts_, constValues_;
     /// True when the unit's initialization holds only what the compiler drops: `if` tests of

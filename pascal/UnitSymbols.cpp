@@ -256,6 +256,12 @@ public:
         if (!withScopes_.empty() && !withScopes_.back().Started)
             StartWithStatement(t);
         Token(t);
+        // What a `with` names, token by token up to its `do` or `,` (WithTarget).
+        if (withHead_ && !skipHeadToken_ && withHeadTokens_.size() < 8)
+            withHeadTokens_.push_back(t.Kind == TPascalTokenKind::Identifier && !t.Escaped ? upper_ : std::string(t.Text));
+        else if (withHead_ && !skipHeadToken_)
+            withHeadTokens_.push_back("?");
+        skipHeadToken_ = false;
         if (!withScopes_.empty())
             EndWithStatements(t);
         // The token before the next one, kept as a copy: an include file's text is gone once
@@ -595,18 +601,30 @@ private:
     // What a `with` names, as chain_ holds it: kept on the frame WithSeen marked.
     void WithTarget()
     {
+        // with (A - B) do: "(A-B)", the result of an operator on two names.
+        const std::vector<std::string>& h = withHeadTokens_;
+        const bool binary = h.size() == 5 && h[0] == "("sv && h[4] == ")"sv &&
+                            (h[2] == "+"sv || h[2] == "-"sv || h[2] == "*"sv) && IsNameText(h[1]) && IsNameText(h[3]);
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
             if (it->MemberScope) {
                 if (it->WithTargets.size() < 4096)
-                    it->WithTargets += (!asWithType_.empty() && !withComplex_ ? '=' + asWithType_
+                    it->WithTargets += (binary ? "(" + h[1] + h[2] + h[3] + ")"
+                                        : !asWithType_.empty() && !withComplex_ ? '=' + asWithType_
                                         : chain_.empty() || withComplex_ || chain_.find(';') != std::string::npos
                                             ? std::string("?")
                                             : chain_) +
                                        ';';
-                withComplex_ = false;
-                asWithType_.clear();
-                return;
+                break;
             }
+        withComplex_ = false;
+        asWithType_.clear();
+        withHeadTokens_.clear();
+        skipHeadToken_ = true;
+    }
+
+    static bool IsNameText(const std::string& s)
+    {
+        return !s.empty() && (std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_') && !IsReserved(s);
     }
 
     // `with`: names alone may be members in the statement after its `do` (StartWithStatement).
@@ -1610,6 +1628,8 @@ private:
         }
         if (w == "WITH"sv) {
             WithSeen();
+            withHeadTokens_.clear();
+            skipHeadToken_ = true;
             withHead_ = true;
             withComplex_ = false;
             withDepth_ = callees_.size();
@@ -2055,6 +2075,8 @@ private:
     bool inherited_ = false, forIn_ = false, withHead_ = false;
     std::size_t forInAt_ = 0; // after a for's `in`: the depth of parentheses it stands at, plus one
     bool withComplex_ = false; // what the `with` names is more than a chain (A + B)
+    std::vector<std::string> withHeadTokens_; // the tokens of what the `with` names so far
+    bool skipHeadToken_ = false; // the token being read is no part of what a `with` names
     // After `as`: the level of parentheses whose value is a cast (~0 in a `with`'s head); the
     // type a `with`'s X as T names.
     std::size_t asAt_ = 0;

@@ -385,9 +385,13 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
     const std::string current = "unit Cur; interface type TC2 = class Current: Integer; end; "
                                 "TE2 = (eA, eB); implementation end.";
     const std::string subclass = "unit Sub; interface uses Der; type TMid = class(Der.TMid) end; implementation end.";
+    const std::string vectors = "unit Vec; interface type TVec = record Size: Integer; end; "
+                                "operator - (const A, B: TVec): TVec; implementation "
+                                "operator - (const A, B: TVec): TVec; begin end; end.";
     const std::string global = "unit Glo; interface procedure Own; implementation procedure Own; begin end; end.";
     const std::vector<std::string> units = {classes,  derived,    other,      list,    republished, arrays, global,
-                                            strings,  generic,    enumerator, collection, current, subclass};
+                                            strings,  generic,    enumerator, collection, current, subclass,
+                                            vectors};
     const TRow rows[] = {
         {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
          "Oth=unused Der=implementation"},
@@ -435,6 +439,9 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "Oth=unused Der=implementation"},
         {"with X + Y is not followed", "program P; uses Oth, Der; var X: TMid; begin with X + X do Own; end.",
          "Oth=implementation Der=implementation"},
+        {"with (A - B) do: the result of the operator declared for their types",
+         "program P; uses Vec, Cls; var A, B: TVec; begin with (A - B) do if Size = 0 then; end.",
+         "Vec=implementation Cls=unused"},
         {"a type no file read declares has none of their members",
          "program P; uses Oth, Lost; var R: TLostThing; begin R.Own; end.", "Oth=unused Lost=unknown"},
         {"a with's names end with its statement",
