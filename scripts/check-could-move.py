@@ -19,6 +19,25 @@ import sys
 import tempfile
 
 
+def mask_comments(text):
+    """`text` with the inside of its comments and strings blanked, each offset where it was."""
+    out = list(text)
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if c == "{" or text.startswith("(*", i) or text.startswith("//", i) or c == "'":
+            end = {"{": "}", "(": "*)", "/": "\n", "'": "'"}[c]
+            j = text.find(end, i + 1 if c in "{'" else i + 2)
+            j = n if j < 0 else j + len(end)
+            for k in range(i, j):
+                if out[k] != "\n":
+                    out[k] = " "
+            i = j
+        else:
+            i += 1
+    return "".join(out)
+
+
 def move(text, unit, line):
     """The text with `unit` moved from the interface uses clause at `line` to the implementation."""
     lines = text.split("\n")
@@ -54,7 +73,8 @@ def move(text, unit, line):
     text = "\n".join(lines)
     # The clause's only unit moved: the interface keeps no clause at all.
     text = re.sub(r"(?is)\buses(\s|\{[^}$][^}]*\}|//[^\n]*\n)*;", "", text, count=1)
-    impl = re.search(r"(?im)^\s*implementation\b", text)
+    # The keyword itself, not the word in a comment (a file's heading often says "Implementation").
+    impl = re.search(r"(?im)^\s*implementation\b", mask_comments(text))
     if not impl:
         return None
     rest = text[impl.end():]
