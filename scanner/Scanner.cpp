@@ -1,6 +1,7 @@
 #include "scanner/Scanner.h"
 
 #include "core/Errors.h"
+#include "core/HugePages.h"
 #include "core/Strings.h"
 #include "scanner/LineUsesReader.h"
 #include "scanner/PascalUsesReader.h"
@@ -526,6 +527,8 @@ std::optional<std::string> TScanner::LocatePascalUnit(const std::string& name, s
 
 void TScanner::LoadFile(const std::string& path)
 {
+    // The tree and its tables grow with each file: new heap memory is backed by huge pages.
+    AdviseHugePagesForHeap();
     // The file before's storage comes back to be filled by the next read.
     const std::size_t length = ReadFileInto(path, spareText_);
     CurrentFile.SwapInText(spareText_, length);

@@ -1,14 +1,20 @@
 #include "core/Errors.h"
 #include "core/TextCodec.h"
+#include "core/HugePages.h"
 #include "core/TextLines.h"
 #include "scanner/LineBuffer.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -283,3 +289,31 @@ TEST(TextLinesTest, ALineBufferOfBytesSplitsThemAsSplitLinesDoes)
     EXPECT_EQ(buffer.LineViews().back(), "b");
     EXPECT_TRUE(buffer.Text().empty());
 }
+
+TEST(HugePagesTest, HeapMemoryAllocatedAfterwardsIsAdvised)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no heap of its own to advise";
+#else
+    // The heap grows past what is asked; its new memory, seen by the next call, gets the advice
+    // (the "hg" flag of its mapping).
+    AdviseHugePagesForHeap();
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 100000; ++i)
+        blocks.push_back(std::make_unique<char[]>(200));
+    AdviseHugePagesForHeap();
+    const auto at = reinterpret_cast<std::uintptr_t>(blocks.back().get());
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    bool inside = false, advised = false;
+    while (std::getline(maps, line)) {
+        unsigned long from = 0, to = 0;
+        if (line.rfind("VmFlags:", 0) != 0 && std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)
+            inside = from <= at && at < to; // a mapping's first line
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            advised = line.find(" hg") != std::string::npos;
+    }
+    EXPECT_TRUE(advised);
+#endif
+}
+
