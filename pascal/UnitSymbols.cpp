@@ -914,7 +914,8 @@ private:
         }
         const bool set = inOperand_ == 2 &&
                          (t.Kind == TPascalTokenKind::Number ||
-                          (t.Kind == TPascalTokenKind::Symbol && (t.Text == "]"sv || t.Text == "#"sv)) ||
+                          // #13, ^H: characters
+                          (t.Kind == TPascalTokenKind::Symbol && (t.Text == "]"sv || t.Text == "#"sv || t.Text == "^"sv)) ||
                           (t.Kind == TPascalTokenKind::String && (t.Text.size() == 1 || t.Text == "''"sv)));
         if (!set) {
             TNameRefs& r = Refs();

@@ -280,7 +280,8 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
         {"operator named by a reserved word", {strs, strIn},
          "program P; uses Y, S; var A: TStrs; X: string; begin if X in A then; end.", "Y=implementation S=implementation"},
         {"in a set of characters or numbers: the language's own", {strs, strIn},
-         "program P; uses Y, S; var A: TStrs; X: string; begin if X[1] in ['a'..'z', #0] then; if 1 in [] then; end.",
+         "program P; uses Y, S; var A: TStrs; X: string; begin if X[1] in ['a'..'z', #0] then; if 1 in [] then; "
+         "if X[1] in [^H, #32..#255] then; end.",
          "Y=implementation S=unused"},
         {"in with an enumeration value on the left: the language's own", {strs, strIn, enums},
          "program P; uses Y, S, E; var A: TStrs; begin if eTwo in Flags then; end.",
