@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include <unordered_set>
@@ -921,20 +922,25 @@ private:
             if (!right)
                 return std::nullopt;
             const std::int64_t a = *left, b = *right;
+            std::int64_t r = 0;
             if (op == "="sv) left = a == b;
             else if (op == "<>"sv) left = a != b;
             else if (op == "<"sv) left = a < b;
             else if (op == ">"sv) left = a > b;
             else if (op == "<="sv) left = a <= b;
             else if (op == ">="sv) left = a >= b;
-            else if (op == "+"sv) left = a + b;
-            else if (op == "-"sv) left = a - b;
+            // A result out of range is not evaluated (the compiler would reject or widen it).
+            else if (op == "+"sv) left = __builtin_add_overflow(a, b, &r) ? std::nullopt : std::optional<std::int64_t>(r);
+            else if (op == "-"sv) left = __builtin_sub_overflow(a, b, &r) ? std::nullopt : std::optional<std::int64_t>(r);
+            else if (op == "*"sv) left = __builtin_mul_overflow(a, b, &r) ? std::nullopt : std::optional<std::int64_t>(r);
             else if (op == "OR"sv) left = a | b;
             else if (op == "XOR"sv) left = a ^ b;
-            else if (op == "*"sv) left = a * b;
             else if (op == "AND"sv) left = a & b;
-            else if ((op == "DIV"sv || op == "MOD"sv) && b != 0) left = op == "DIV"sv ? a / b : a % b;
-            else if ((op == "SHL"sv || op == "SHR"sv) && b >= 0 && b < 63) left = op == "SHL"sv ? a << b : a >> b;
+            else if ((op == "DIV"sv || op == "MOD"sv) && b != 0 && !(b == -1 && a == std::numeric_limits<std::int64_t>::min()))
+                left = op == "DIV"sv ? a / b : a % b;
+            else if ((op == "SHL"sv || op == "SHR"sv) && a >= 0 && b >= 0 && b < 63 &&
+                     (op == "SHR"sv || a <= (std::numeric_limits<std::int64_t>::max() >> b)))
+                left = op == "SHL"sv ? a << b : a >> b;
             else return std::nullopt;
         }
         return left;
@@ -960,7 +966,7 @@ private:
         }
         if (w == "-"sv) {
             const std::optional<std::int64_t> v = Factor(depth + 1);
-            return v ? std::optional<std::int64_t>(-*v) : std::nullopt;
+            return v && *v != std::numeric_limits<std::int64_t>::min() ? std::optional<std::int64_t>(-*v) : std::nullopt;
         }
         if (w == "TRUE"sv || w == "FALSE"sv)
             return w == "TRUE"sv ? 1 : 0;
@@ -974,26 +980,8 @@ private:
                 return std::nullopt;
             return w == "HIGH"sv ? *count - 1 : 0;
         }
-        if (!w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '$' || w[0] == '%' || w[0] == '&')) {
-            std::int64_t value = 0;
-            int base = 10;
-            std::string_view digits = w;
-            if (w[0] == '$' || w[0] == '%' || w[0] == '&') {
-                base = w[0] == '$' ? 16 : w[0] == '%' ? 2 : 8;
-                digits.remove_prefix(1);
-            }
-            if (digits.empty() || digits.size() > 18)
-                return std::nullopt;
-            for (char c : digits) {
-                const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                              : std::isxdigit(static_cast<unsigned char>(c)) ? (c | 0x20) - 'a' + 10
-                                                                             : 99;
-                if (d >= base)
-                    return std::nullopt;
-                value = value * base + d;
-            }
-            return value;
-        }
+        if (!w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '$' || w[0] == '%' || w[0] == '&'))
+            return PascalWholeNumber(w);
         if (!w.empty() && (std::isalpha(static_cast<unsigned char>(w[0])) || w[0] == '_'))
             return lookup_(w, false);
         return std::nullopt;

@@ -4,8 +4,9 @@
 #include "pascal/PascalTokenizer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
+#include <limits>
 #include <optional>
 
 using namespace std::string_view_literals;
@@ -189,29 +190,6 @@ std::uint32_t OperatorBits(std::string_view upper)
             return op.Bits;
     // Implicit, Explicit, :=, Enumerator, management operators and the rest: no token shows them.
     return opHidden;
-}
-
-// A whole number as Pascal writes one (9, $1F, %101, &17), or nothing.
-std::optional<std::int64_t> WholeNumber(std::string_view text)
-{
-    int base = 10;
-    if (!text.empty() && (text[0] == '$' || text[0] == '%' || text[0] == '&')) {
-        base = text[0] == '$' ? 16 : text[0] == '%' ? 2 : 8;
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > 18)
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : text) {
-        const int digit = c >= '0' && c <= '9' ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : 99;
-        if (digit >= base)
-            return std::nullopt;
-        value = value * base + digit;
-    }
-    return value;
 }
 
 // Reads the tokens of one file and fills a TModuleSymbols. Nesting lives on frames_, an explicit
@@ -702,7 +680,7 @@ private:
                 for (const std::string& name : decl_.Declared) {
                     Result.NumericConsts.insert(name);
                     if (decl_.Words.size() == (negative ? 2u : 1u))
-                        if (const std::optional<std::int64_t> value = WholeNumber(first))
+                        if (const std::optional<std::int64_t> value = PascalWholeNumber(first))
                             Result.ConstValues[name] = negative ? -*value : *value;
                 }
         }
@@ -2116,6 +2094,28 @@ private:
 };
 
 } // namespace
+
+std::optional<std::int64_t> PascalWholeNumber(std::string_view text)
+{
+    int base = 10;
+    if (!text.empty() && (text[0] == '$' || text[0] == '%' || text[0] == '&')) {
+        base = text[0] == '$' ? 16 : text[0] == '%' ? 2 : 8;
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : 99;
+        if (digit >= base || value > (std::numeric_limits<std::int64_t>::max() - digit) / base)
+            return std::nullopt;
+        value = value * base + digit;
+    }
+    return value;
+}
 
 bool IsPascalReservedWord(std::string_view upper)
 {

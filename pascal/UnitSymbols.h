@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -187,3 +188,6 @@ TModuleSymbols ReadModuleSymbols(std::string_view text, const std::string& fileN
 
 /// True when `upper` (capitals) is a reserved word of Object Pascal: never a name referred to.
 bool IsPascalReservedWord(std::string_view upper);
+
+/// A whole number as Pascal writes one (9, $1F, %101, &17), or nothing (not one, or too long).
+std::optional<std::int64_t> PascalWholeNumber(std::string_view text);

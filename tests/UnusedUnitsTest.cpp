@@ -141,6 +141,9 @@ TEST(UnitSymbolsTest, CodeRunAtStartOrEnd)
         {"unit U; interface const Zero = 0; implementation initialization if Zero = 0 then; end.", false},
         {"unit U; interface implementation initialization if Check then; end.", true},
         {"unit U; interface implementation initialization if (1 shl 3) <> 8 then Halt; X := 1; end.", true},
+        // Out of range: not evaluated, so the code counts.
+        {"unit U; interface implementation initialization if $7FFFFFFFFFFFFFFF * 2 > 0 then Halt; end.", true},
+        {"unit U; interface implementation initialization if $FFFFFFFFFFFFFFFFFFFF > 0 then Halt; end.", true},
         // `class` qualifies only the word after it: this constructor is an instance's.
         {"unit U; interface type T = class class var F: Integer; public constructor Create; end; implementation "
          "constructor T.Create; begin end; end.", false},
