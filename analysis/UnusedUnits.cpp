@@ -13,7 +13,6 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -271,21 +270,20 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
         for (std::size_t f = 0; f < modules.size(); ++f) {
             if (!packageMain[f])
                 continue;
-            const std::string folder = paths[f].substr(0, paths[f].rfind('/'));
+            const std::vector<std::string> own{paths[f].substr(0, paths[f].rfind('/'))};
             for (const TUsedUnit& u : modules[f].Uses) {
                 const std::string name = UpperCase(u.Name);
                 if (units.count(name) || !wanted.insert(name).second)
                     continue;
-                std::optional<std::string> file;
+                // The first folder holding NAME.pas, else the first holding NAME.pp.
                 for (const char* extension : {".pas", ".pp"}) {
-                    file = scanner.Locator.FindFileIn(folder, u.Name + extension);
-                    for (std::size_t i = 0; !file && i < scanner.Project.UnitFolders.size(); ++i)
-                        file = scanner.Locator.FindFileIn(scanner.Project.UnitFolders[i], u.Name + extension);
-                    if (file)
-                        break;
+                    const auto places = scanner.Locator.FindFileInEach({&own, &scanner.Project.UnitFolders}, u.Name + extension);
+                    if (places.empty())
+                        continue;
+                    if (seen.insert(places.front().Path).second)
+                        found.push_back(places.front().Path);
+                    break;
                 }
-                if (file && seen.insert(*file).second)
-                    found.push_back(*file);
             }
         }
         std::vector<TModuleSymbols> got(found.size());

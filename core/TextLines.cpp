@@ -160,6 +160,17 @@ struct Fd {
     ~Fd() { if (fd >= 0) ::close(fd); }
 };
 
+// One read(2), tried again when a signal interrupts it: the bytes read, 0 at the end, -1 on an
+// error.
+ssize_t ReadSome(int fd, char* data, std::size_t size)
+{
+    ssize_t n;
+    do
+        n = ::read(fd, data, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
 bool WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -187,9 +198,7 @@ bool ReadFilePieces(const std::string& name,
     std::vector<char> buffer(std::size_t{1} << 20);
     std::uint64_t read = 0;
     for (;;) {
-        const ssize_t n = ::read(f.fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = ReadSome(f.fd, buffer.data(), buffer.size());
         if (n < 0)
             throw CannotOpenFile(name);
         if (n == 0)
@@ -237,9 +246,7 @@ void ReadFileBytes(const std::string& name, std::string& bytes)
     for (;;) {
         // Once the expected bytes are in, the end is confirmed by a read into a small buffer.
         const bool full = have >= expected;
-        ssize_t n = full ? ::read(f.fd, more, sizeof more) : ::read(f.fd, bytes.data() + have, expected - have);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = full ? ReadSome(f.fd, more, sizeof more) : ReadSome(f.fd, bytes.data() + have, expected - have);
         if (n < 0) {
             bytes.clear();
             throw CannotOpenFile(name);
@@ -268,9 +275,7 @@ std::size_t ReadFileInto(const std::string& name, std::string& storage)
         // grows by is cleared.
         if (have == storage.size())
             storage.resize(std::max<std::size_t>(storage.size() * 2, 16384));
-        const ssize_t n = ::read(f.fd, storage.data() + have, storage.size() - have);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = ReadSome(f.fd, storage.data() + have, storage.size() - have);
         if (n < 0)
             throw CannotOpenFile(name);
         if (n == 0)
