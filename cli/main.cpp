@@ -398,7 +398,10 @@ int main(int argc, char** argv)
                 if (streamFailed)
                     return;
                 try {
-                    WriteOverviewLine(level, node->Text(), overviewSink);
+                    if (file)
+                        file->WriteStableLine(level, node->Text());
+                    else
+                        WriteOverviewLine(level, node->Text(), overviewSink);
                 } catch (const TQmError&) {
                     streamFailed = true; // reported when the rest is written
                 }

@@ -442,6 +442,45 @@ void TFileWriter::WriteStable(std::string_view bytes)
         FlushGathered();
 }
 
+void TFileWriter::WriteStableLine(std::size_t tabs, std::string_view text)
+{
+    static const std::string tabText(1 << 16, '\t');
+    // A long indent goes by reference; the rest of the line, when short, is copied in one piece.
+    if (!buffer_.empty() || text.size() + 2 > shortPiece) {
+        for (; tabs > tabText.size(); tabs -= tabText.size())
+            WriteStable(tabText);
+        WriteStable(std::string_view(tabText).substr(0, tabs));
+        WriteStable(text);
+        WriteStable("\r\n");
+        return;
+    }
+    std::size_t copied = tabs;
+    if (tabs > shortPiece) {
+        for (; tabs > tabText.size(); tabs -= tabText.size())
+            WriteStable(tabText);
+        WriteStable(std::string_view(tabText).substr(0, tabs));
+        copied = 0;
+    }
+    const std::size_t length = copied + text.size() + 2;
+    if (!chunk_)
+        chunk_ = std::make_unique<char[]>(chunkSize);
+    if (chunkUsed_ + length > chunkSize)
+        FlushGathered();
+    char* const at = chunk_.get() + chunkUsed_;
+    CopyShort(at, tabText.data(), copied);
+    CopyShort(at + copied, text.data(), text.size());
+    std::memcpy(at + copied + text.size(), "\r\n", 2);
+    chunkUsed_ += length;
+    if (chunkLast_)
+        gathered_.back().iov_len += length;
+    else
+        gathered_.push_back({at, length});
+    chunkLast_ = true;
+    gatheredBytes_ += length;
+    if (gathered_.size() >= IOV_MAX)
+        FlushGathered();
+}
+
 void TFileWriter::Write(std::string_view bytes)
 {
     FlushGathered();

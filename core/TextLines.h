@@ -82,6 +82,9 @@ public:
     /// Commit or the writer's end. Short pieces are copied all the same, several to one piece
     /// of the system call. Throws "Stream write error".
     void WriteStable(std::string_view bytes);
+    /// WriteStable of `tabs` tab characters, `text` and CR LF: an overview's line. A short line
+    /// is copied in one piece.
+    void WriteStableLine(std::size_t tabs, std::string_view text);
     /// Flushes every byte to the disk and puts the file in place. Throws "Stream write error".
     void Commit();
     /// True when the bytes go straight into the file named (a device, or a file whose folder

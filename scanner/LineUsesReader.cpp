@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QM_WORD_PLACES_AVX2 1
+#endif
 
 namespace {
 
@@ -123,6 +127,12 @@ private:
                 counts = _mm_setzero_si128();
                 rounds = 0;
             };
+#if defined(QM_WORD_PLACES_AVX2)
+            // Where the processor has 32-byte registers, their turns come first.
+            static const bool wide = __builtin_cpu_supports("avx2");
+            if (wide && WideTurns())
+                return true;
+#endif
             // Thirty-two places a turn while they lie within reach, then sixteen.
             std::size_t q = block_;
             for (; q + 16 <= last; q += 32) {
@@ -161,6 +171,61 @@ private:
         hitsAt_ = block_++;
         return true;
     }
+
+#if defined(QM_WORD_PLACES_AVX2)
+    /// The turns of NextBlock in 32-byte registers, while 32 places lie within reach: true at a
+    /// turn with places, else false with block_ where the narrow turns go on.
+    __attribute__((target("avx2"))) bool WideTurns()
+    {
+        const std::size_t size = text_.size();
+        if (size < reach_ + 16)
+            return false;
+        const char* const p = text_.data();
+        const std::size_t last = size - reach_;
+        const __m256i caseBit = _mm256_set1_epi8(0x20), zero = _mm256_setzero_si256();
+        const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+        const __m256i u = _mm256_set1_epi8('u'), s = _mm256_set1_epi8('s'), i = _mm256_set1_epi8('i'),
+                      n = _mm256_set1_epi8('n'), c = _mm256_set1_epi8('c'), close = _mm256_set1_epi8(')');
+#define QM_LOAD(at) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + (at)))
+        __m256i counts = zero;
+        int rounds = 0;
+        std::size_t q = block_;
+        unsigned hits = 0;
+        for (; q + 16 <= last; q += 32) {
+            const __m256i v = QM_LOAD(q);
+            const __m256i ends =
+                _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_andnot_si256(_mm256_cmpeq_epi8(QM_LOAD(q + 1), lf), _mm256_cmpeq_epi8(v, cr)));
+            counts = _mm256_sub_epi8(counts, ends);
+            const __m256i first = _mm256_or_si256(v, caseBit);
+            const __m256i uses = _mm256_and_si256(_mm256_cmpeq_epi8(first, u), _mm256_cmpeq_epi8(_mm256_or_si256(QM_LOAD(q + 3), caseBit), s));
+            const __m256i implementation =
+                _mm256_and_si256(_mm256_cmpeq_epi8(first, i), _mm256_cmpeq_epi8(_mm256_or_si256(QM_LOAD(q + 13), caseBit), n));
+            const __m256i form = _mm256_and_si256(_mm256_cmpeq_epi8(first, c), _mm256_cmpeq_epi8(QM_LOAD(q + 11), close));
+            hits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(uses, _mm256_or_si256(implementation, form))));
+            if (hits != 0 || ++rounds == 127) {
+                const __m256i sums = _mm256_sad_epu8(counts, zero);
+                lineEnds_ += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                                      _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+                counts = zero;
+                rounds = 0;
+                if (hits != 0)
+                    break;
+            }
+        }
+#undef QM_LOAD
+        const __m256i sums = _mm256_sad_epu8(counts, zero);
+        lineEnds_ += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                              _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+        if (hits != 0) {
+            hits_ = hits;
+            hitsAt_ = q;
+            block_ = q + 32;
+            return true;
+        }
+        block_ = q;
+        return false;
+    }
+#endif
 
     std::string_view text_;
     /// The first place of the next turn.
@@ -320,25 +385,28 @@ void TLineUsesReader::ParseUsesLine(std::string_view line, IUsesEvents& events)
     std::string_view rest = line;
     if (long k = UsesKeywordPos(line); k > 0)
         rest = rest.substr(std::min<std::size_t>(rest.size(), static_cast<std::size_t>(k + 4)));
+    // Most lines hold neither a comment nor a quoted path: their names are only trimmed.
+    const bool plain = !HasCommentMark(rest) && rest.find('\'') == std::string_view::npos;
+    auto nameOf = [&](std::string_view text) { return plain ? TrimView(text) : NameWithoutComments(text, nameBuffer_); };
     while (!rest.empty()) {
-        if (std::size_t quote = rest.find('\''); quote != std::string_view::npos) {
+        if (std::size_t quote = plain ? std::string_view::npos : rest.find('\''); quote != std::string_view::npos) {
             std::string_view after = rest.substr(quote + 1);
             std::size_t close = after.find('\'');
             events.FileUnit(close == std::string_view::npos ? std::string_view() : after.substr(0, close));
             return;
         }
         if (std::size_t comma = rest.find(','); comma != std::string_view::npos) {
-            events.SectionUnit(NameWithoutComments(rest.substr(0, comma), nameBuffer_));
+            events.SectionUnit(nameOf(rest.substr(0, comma)));
             rest = rest.substr(comma + 1);
             continue;
         }
         if (std::size_t semi = rest.find(';'); semi != std::string_view::npos) {
-            events.SectionUnit(NameWithoutComments(rest.substr(0, semi), nameBuffer_));
+            events.SectionUnit(nameOf(rest.substr(0, semi)));
             return;
         }
         // The rest of a line with no separator left: a name when it looks like one (a layout
         // with the commas at the start of the next line), else a comment or stray text.
-        std::string_view name = NameWithoutComments(rest, nameBuffer_);
+        std::string_view name = nameOf(rest);
         if (IsNameText(name))
             events.SectionUnit(name);
         return;

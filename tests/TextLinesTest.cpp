@@ -176,8 +176,8 @@ TEST(TextLinesTest, WriteReplacesTheFileAndKeepsItsPermissions)
 
 TEST(TextLinesTest, PiecesWrittenInPlaceOrCopiedComeOutInTheirOrder)
 {
-    // Short pieces are copied, long ones written from where they stand, buffered writes come
-    // between them: many more pieces than one system call takes, and more short bytes than the
+    // Short pieces are copied, long ones written from where they stand, buffered writes and
+    // overview lines come between them: many more pieces than one system call takes, and more short bytes than the
     // writer keeps between two calls.
     TTempDir dir;
     std::mt19937 random(7);
@@ -193,11 +193,18 @@ TEST(TextLinesTest, PiecesWrittenInPlaceOrCopiedComeOutInTheirOrder)
     {
         TFileWriter writer(dir / "out.lst");
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            if (i % 1000 == 999)
+            if (i % 1000 == 999) {
                 writer.Write(pieces[i]);
-            else
+                expected += pieces[i];
+            } else if (i % 3 == 0) {
+                // An overview's line: indents short and long (one past the writer's own run of tabs).
+                const std::size_t tabs = i == 3000 ? 70000 : random() % 4 == 0 ? random() % 300 : random() % 12;
+                writer.WriteStableLine(tabs, pieces[i]);
+                expected += std::string(tabs, '\t') + pieces[i] + "\r\n";
+            } else {
                 writer.WriteStable(pieces[i]);
-            expected += pieces[i];
+                expected += pieces[i];
+            }
         }
         writer.Commit();
     }
