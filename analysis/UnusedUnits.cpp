@@ -158,6 +158,26 @@ private:
 
 TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources, TPassProgress& pass);
 
+// The places of `files` from the largest file to the smallest: read side by side in that order,
+// no processor is left with a large file when the others are done. A file that cannot be
+// measured comes last.
+std::vector<std::size_t> LargestFirst(const std::vector<std::string>& files)
+{
+    std::vector<std::pair<std::uintmax_t, std::size_t>> sized;
+    sized.reserve(files.size());
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(files[f], ec);
+        sized.emplace_back(ec ? 0 : size, f);
+    }
+    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::size_t> order;
+    order.reserve(sized.size());
+    for (const auto& s : sized)
+        order.push_back(s.second);
+    return order;
+}
+
 } // namespace
 
 const char* UnusedKindText(TUnusedKind kind)
@@ -235,7 +255,9 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
     std::vector<char> readable(files.size(), 0);
     std::vector<bool> packageMain;
     pass.Expect(files.size());
-    ForEachOnProcessors(files.size(), [&](std::size_t f) {
+    const std::vector<std::size_t> order = LargestFirst(files);
+    ForEachOnProcessors(files.size(), [&](std::size_t i) {
+        const std::size_t f = order[i];
         std::string bytes;
         if (TryReadFileBytes(files[f], bytes)) {
             read[f] = ReadModuleSymbols(bytes, files[f], scanner.Defines, load, scanner.Project.SyntaxMode);
@@ -408,6 +430,11 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
     std::stable_sort(found.Uses.begin(), found.Uses.end(), [](const TUnusedUse& a, const TUnusedUse& b) {
         return a.File != b.File ? a.File < b.File : a.Line < b.Line;
     });
+    struct TRead {
+        std::vector<TModuleSymbols> Modules;
+        TSymbolWorld World;
+    };
+    found.Read = std::make_shared<const TRead>(TRead{std::move(modules), std::move(world)});
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct TUnusedUnits {
     std::size_t FilesRead = 0;
     /// Uses of units whose file was not read (library units, units not found): never judged.
     std::size_t UsesNotJudged = 0;
+    /// What the pass read (every file's declarations and names), freed with the last copy of
+    /// this: freeing it takes a while, which a program about to end may skip by keeping a copy,
+    /// and a window may spend on the thread that ran the pass.
+    std::shared_ptr<const void> Read;
     /// The progress call asked to stop: nothing was judged.
     bool Cancelled = false;
 };

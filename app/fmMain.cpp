@@ -926,6 +926,8 @@ void TFrmMain::UnusedUnits1Click()
     TUnusedUnits found;
     BusyLine->Run("Finding unused units", [&](const TBusyLine::TProgress& progress) {
         found = FindUnusedUnits(Scanner, progress);
+        // Freed here, off the window's thread.
+        found.Read.reset();
     });
     if (found.Cancelled)
         return;

@@ -434,6 +434,9 @@ int main(int argc, char** argv)
             sink(o.format == "svg" || o.format == "png" ? ScopePicture(scope, o.format) : ScopeDot(scope));
         } else if (o.analysis == "unused") {
             const TUnusedUnits found = FindUnusedUnits(scanner);
+            // What the pass read is never freed: the program ends (with _Exit) right after.
+            static std::shared_ptr<const void> read;
+            read = found.Read;
             sink(o.format == "json" ? UnusedUnitsJson(found) : UnusedUnitsText(found));
         } else if (!o.analysis.empty() || o.format == "graphml" || o.format == "csv") {
             TUnitGraph graph = TUnitGraph::FromScanner(scanner);

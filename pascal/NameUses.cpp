@@ -57,6 +57,23 @@ bool IsStringType(const std::string& name)
     return strings.count(name) > 0;
 }
 
+// The types a walk up a chain of ancestors has met: a handful, at most 256 (the walks' bound),
+// so kept in a list searched from its start rather than hashed.
+class TSeenNames {
+public:
+    // True when `name` was not met before (and now is).
+    bool Insert(const std::string& name)
+    {
+        if (std::find(names_.begin(), names_.end(), name) != names_.end())
+            return false;
+        names_.push_back(name);
+        return true;
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
 // Looks names up for one file: which of its used units each name may belong to.
 class TResolver {
 public:
@@ -116,15 +133,16 @@ public:
             bool TypeOnly = false; // the member was found: only its type is looked for
         };
         std::vector<TItem> names{{type, true}};
-        std::unordered_set<std::string> seen;
+        TSeenNames seen;
+        std::vector<TSymbolWorld::TStruct> structs;
         bool known = true, any = false;
         std::size_t steps = 0;
         while (!names.empty() && ++steps < 256) {
-            const TItem item = names.back();
+            const TItem item = std::move(names.back());
             names.pop_back();
-            if (!seen.insert(item.Name).second)
+            if (!seen.Insert(item.Name))
                 continue;
-            std::vector<TSymbolWorld::TStruct> structs;
+            structs.clear();
             VisibleStructs(item.Name, structs);
             if (structs.empty()) {
                 // An alias (TFoo = TBar) or a class reference type (TFoo = class of TBar).
@@ -175,13 +193,14 @@ public:
     template <typename TVisit> bool WalkAncestors(const std::string& type, const TVisit& visit) const
     {
         std::vector<std::string> names{type};
-        std::unordered_set<std::string> seen;
+        TSeenNames seen;
+        std::vector<TSymbolWorld::TStruct> structs;
         for (std::size_t steps = 0; !names.empty() && steps < 256; ++steps) {
             const std::string name = std::move(names.back());
             names.pop_back();
-            if (!seen.insert(name).second)
+            if (!seen.Insert(name))
                 continue;
-            std::vector<TSymbolWorld::TStruct> structs;
+            structs.clear();
             VisibleStructs(name, structs);
             if (visit(name, structs))
                 return true;
