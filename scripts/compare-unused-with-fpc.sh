@@ -152,9 +152,16 @@ while [ $# -gt 0 ]; do
         [ -n "$lazarus" ] || { echo "lazarus-src missing" >&2; exit 1; }
         L=$lazarus
         cp -r "$L/components/tachart/demo/nogui" "$work/nogui"
+        # The package's main unit switches the hint off (`{$warn 5023 off}`) for itself, and
+        # Free Pascal 3.2.2 lets that switch silence units compiled inside its uses clause too:
+        # TASources, compiled there through TACustomSeries, gets no hint in the whole build but
+        # gets it compiled alone. The package is compiled from a copy without the switch.
+        T=$work/tachart
+        cp -r "$L/components/tachart" "$T"
+        sed -i '/^{\$warn 5023 off/Id' "$T/tachartlazaruspkg.pas"
         compare lazarus "$work/nogui" noguidemo.lpr \
             -- -dLCLnogui -MObjFPC -Scghi \
-               -Fu"$L/components/tachart" -Fu"$L/components/tachart/numlib_fix" -Fu"$L/components/tachart/editors" \
+               -Fu"$T" -Fu"$T/numlib_fix" -Fu"$T/editors" \
                -Fu"$L/lcl" -Fu"$L/lcl/forms" -Fu"$L/lcl/widgetset" -Fu"$L/lcl/nonwin32" \
                -Fu"$L/lcl/interfaces/nogui" -Fu"$L/components/lazutils" -Fu"$L/components/freetype" \
                -Fu"$L/components/ideintf" -Fu"$L/components/buildintf" -Fu"$L/components/lazcontrols" \
