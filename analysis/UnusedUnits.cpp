@@ -378,8 +378,7 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
     }
 
     TSymbolWorld world;
-    for (const TModuleSymbols& m : modules)
-        world.Add(m);
+    world.AddAll(modules);
     std::vector<std::vector<int>> usedIndex(modules.size());
     for (std::size_t f = 0; f < modules.size(); ++f)
         for (const TUsedUnit& u : modules[f].Uses) {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
 
+#include <thread>
 #include <unordered_set>
 
 using namespace std::string_view_literals;
@@ -749,6 +751,35 @@ private:
 
 void TSymbolWorld::Add(const TModuleSymbols& module)
 {
+    AddTypes(module);
+    AddNames(module);
+}
+
+void TSymbolWorld::AddAll(const std::vector<TModuleSymbols>& modules)
+{
+    std::exception_ptr failure;
+    std::thread names([&] {
+        try {
+            for (const TModuleSymbols& m : modules)
+                AddNames(m);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        for (const TModuleSymbols& m : modules)
+            AddTypes(m);
+    } catch (...) {
+        names.join();
+        throw;
+    }
+    names.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TSymbolWorld::AddTypes(const TModuleSymbols& module)
+{
     for (const auto& [name, keys] : module.Types) {
         auto& k = types_[name];
         if (k.size() < 4096)
@@ -759,6 +790,15 @@ void TSymbolWorld::Add(const TModuleSymbols& module)
     for (const auto& [name, target] : module.TypeTargets)
         targets_.emplace(name, target);
     classOperators_.insert(module.ClassOperators.begin(), module.ClassOperators.end());
+    for (const auto& [name, types] : module.ExportedTypes) {
+        auto& t = exported_[name];
+        if (t.size() < 256)
+            t.insert(t.end(), types.begin(), types.end());
+    }
+}
+
+void TSymbolWorld::AddNames(const TModuleSymbols& module)
+{
     for (const std::string& value : module.EnumValues)
         if (module.Globals.count(value))
             enumValues_.insert(value);
@@ -777,11 +817,6 @@ void TSymbolWorld::Add(const TModuleSymbols& module)
     for (const auto& [name, info] : module.Structs)
         members_.insert(info.Members.begin(), info.Members.end());
     members_.insert(module.HelperMembers.begin(), module.HelperMembers.end());
-    for (const auto& [name, types] : module.ExportedTypes) {
-        auto& t = exported_[name];
-        if (t.size() < 256)
-            t.insert(t.end(), types.begin(), types.end());
-    }
 }
 
 void TSymbolWorld::StructsNamed(const std::string& name, const TModuleSymbols* viewer, std::vector<TStruct>& out) const

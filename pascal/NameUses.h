@@ -28,6 +28,9 @@ enum class TUnitNeed : std::uint8_t {
 class TSymbolWorld {
 public:
     void Add(const TModuleSymbols& module);
+    /// Add of each module in turn, its tables filled two at a time side by side: the same
+    /// world in about half the time. The modules must stay in place while the world is used.
+    void AddAll(const std::vector<TModuleSymbols>& modules);
     /// True when a variable whose type key is `key` (see TModuleSymbols::Types) may need
     /// finalizing: "!M", a type that is or holds one, or a name no file read declares.
     bool Managed(const std::string& key) const;
@@ -60,6 +63,9 @@ public:
     const std::string* OperatorResult(const std::string& head) const;
 
 private:
+    // Add's two halves, each filling tables of its own.
+    void AddTypes(const TModuleSymbols& module);
+    void AddNames(const TModuleSymbols& module);
     std::unordered_map<std::string, std::vector<std::string>> types_;
     std::unordered_map<std::string, std::vector<TStruct>> structs_;
     std::unordered_map<std::string, std::vector<std::string>> exported_;
