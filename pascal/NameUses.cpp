@@ -50,6 +50,16 @@ bool IsSystemType(const std::string& name)
     return builtin.count(name) > 0;
 }
 
+// The system unit's ordinal types: a set of one of them is the language's.
+bool IsOrdinalType(const std::string& name)
+{
+    static const std::unordered_set<std::string> ordinal = {
+        "ANSICHAR", "BOOLEAN", "BYTE", "CARDINAL", "CHAR", "DWORD", "INT64", "INTEGER", "LONGINT", "LONGWORD",
+        "NATIVEINT", "NATIVEUINT", "PTRINT", "PTRUINT", "QWORD", "SHORTINT", "SIZEINT", "SIZEUINT", "SMALLINT",
+        "WIDECHAR", "WORD"};
+    return ordinal.count(name) > 0;
+}
+
 // Strings and character pointers: indexed, a character.
 bool IsStringType(const std::string& name)
 {
@@ -790,6 +800,8 @@ void TSymbolWorld::AddTypes(const TModuleSymbols& module)
     for (const auto& [name, target] : module.TypeTargets)
         targets_.emplace(name, target);
     classOperators_.insert(module.ClassOperators.begin(), module.ClassOperators.end());
+    setTypes_.insert(module.SetTypes.begin(), module.SetTypes.end());
+    enumTypes_.insert(module.EnumTypes.begin(), module.EnumTypes.end());
     for (const auto& [name, types] : module.ExportedTypes) {
         auto& t = exported_[name];
         if (t.size() < 256)
@@ -1157,21 +1169,45 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
         for (std::size_t i = 0; i < visible.size(); ++i)
             if (!file.Uses[i].InInterface)
                 visible[i] = nullptr;
-    // An `in` whose left side is an enumeration value, or whose set is written with an
-    // enumeration value or a number first, every time is the language's own test of a set: no
-    // unit's operator.
-    std::uint32_t applied = refs.Operators;
-    if ((applied & opIn) != 0 && !refs.InLefts.empty() &&
-        std::all_of(refs.InLefts.begin(), refs.InLefts.end(), [&](const std::string& left) {
-            // [A, B]: a set of enumeration values or numbers when A is one.
-            const bool set = !left.empty() && left[0] == '[';
-            const std::string name = set ? left.substr(1) : left;
-            return !file.NameTypes.count(name) &&
-                   (file.EnumValues.count(name) || world.IsEnumValue(name) ||
-                    (set && (file.NumericConsts.count(name) || world.IsNumericConst(name))));
-        }))
-        applied &= ~std::uint32_t{opIn};
     TResolver resolver(file, visible, world);
+    // An `in` whose left side is an enumeration value, whose set is written with an
+    // enumeration value, a number or a local of an ordinal type first, or whose right side is a
+    // value of a set type, every time is the language's own test of a set: no unit's operator.
+    std::uint32_t applied = refs.Operators;
+    const auto languageIn = [&](const std::string& entry) {
+        const std::size_t separator = entry.find('\x1f');
+        const std::string left = entry.substr(0, separator);
+        // [A, B]: a set of enumeration values or numbers when A is one.
+        const bool set = !left.empty() && left[0] == '[';
+        const std::string name = set ? left.substr(1) : left;
+        if (set && name.size() > 1 && name[0] == '=') {
+            const std::string type = name.substr(1);
+            if (IsOrdinalType(type) || file.EnumTypes.count(type) || world.IsEnumType(type))
+                return true;
+        } else if (!file.NameTypes.count(name) &&
+                   (file.EnumValues.count(name) || world.IsEnumValue(name) ||
+                    (set && (file.NumericConsts.count(name) || world.IsNumericConst(name))))) {
+            return true;
+        }
+        if (separator == std::string::npos)
+            return false;
+        // X in S: the language's when every type S may have is a set type.
+        const std::string right = entry.substr(separator + 1);
+        std::unordered_set<std::string> types;
+        if (right.size() > 1 && right[0] == '=') {
+            types.insert(right.substr(1));
+        } else {
+            const std::size_t tab = right.find('\t');
+            if (tab == std::string::npos || tab + 1 >= right.size() ||
+                !resolver.HeadTypes(right.substr(0, tab), right.substr(tab + 1), types))
+                return false;
+        }
+        return !types.empty() && std::all_of(types.begin(), types.end(), [&](const std::string& type) {
+            return file.SetTypes.count(type) || world.IsSetType(type);
+        });
+    };
+    if ((applied & opIn) != 0 && !refs.InLefts.empty() && std::all_of(refs.InLefts.begin(), refs.InLefts.end(), languageIn))
+        applied &= ~std::uint32_t{opIn};
     for (const std::string& name : refs.Plain)
         resolver.Plain(name);
     for (const std::string& chain : refs.Chains)

@@ -53,6 +53,10 @@ public:
     bool IsEnumValue(const std::string& name) const;
     /// True when an interface declares a constant `name` written as a number.
     bool IsNumericConst(const std::string& name) const { return numericConsts_.count(name) > 0; }
+    /// True when some file declares a set type `name` (`set of ...`) at unit level.
+    bool IsSetType(const std::string& name) const { return setTypes_.count(name) > 0; }
+    /// True when some file declares an enumeration type `name` at unit level.
+    bool IsEnumType(const std::string& name) const { return enumTypes_.count(name) > 0; }
     /// The type an alias or class reference type `name` stands for, or null.
     const std::string* TargetOf(const std::string& name) const;
     /// True when `signature` ("BITS:TYPE,TYPE,>RESULT") is declared the same way as a class
@@ -71,6 +75,7 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> exported_;
     std::unordered_map<std::string, std::string> targets_;
     std::unordered_set<std::string> classOperators_;
+    std::unordered_set<std::string> setTypes_, enumTypes_;
     std::unordered_set<std::string> enumValues_, numericConsts_;
     std::unordered_map<std::string, std::string> operatorResults_;
     // Of the interfaces: enumeration types' counts of values, whole-number constants' values.

@@ -202,6 +202,8 @@ public:
 
     void Finish()
     {
+        if (inOperand_ == 3)
+            AddInLeft(inLeft_);
         FlushPending();
         if (initTokensLost_)
             Result.InitTokens.clear();
@@ -690,6 +692,13 @@ private:
             decl_.Words.size() == 2 && decl_.Words[0] == "("sv && Result.EnumCounts.size() < 100000)
             for (const std::string& name : decl_.Declared)
                 Result.EnumCounts[name] = decl_.EnumCount;
+        if (decl_.Kind == TDeclKind::Type && decl_.Phase == TPhase::Expr && AtUnitLevel() && !decl_.Words.empty() &&
+            Result.SetTypes.size() + Result.EnumTypes.size() < 100000) {
+            if (decl_.Words[0] == "SET"sv)
+                Result.SetTypes.insert(decl_.Declared.begin(), decl_.Declared.end());
+            else if (decl_.Words[0] == "("sv && decl_.EnumDepth >= 0 && decl_.EnumCount > 0)
+                Result.EnumTypes.insert(decl_.Declared.begin(), decl_.Declared.end());
+        }
         if (decl_.Phase == TPhase::Expr && (decl_.Kind == TDeclKind::Var || decl_.Kind == TDeclKind::Type ||
                                             (decl_.Kind == TDeclKind::Const && decl_.TypedConst))) {
             std::vector<std::string> keys;
@@ -890,25 +899,68 @@ private:
             inOperand_ = 2;
             return;
         }
+        const bool word = t.Kind == TPascalTokenKind::Identifier && !t.Escaped;
+        if (inOperand_ == 3) {
+            // The name on the right stands alone unless a dot, a call, an index or a
+            // dereference follows it.
+            const bool alone = !(t.Kind == TPascalTokenKind::Symbol &&
+                                 (t.Text == "."sv || t.Text == "("sv || t.Text == "["sv || t.Text == "^"sv));
+            AddInLeft(alone ? inLeft_ + '\x1f' + inRight_ : inLeft_);
+            inOperand_ = 0;
+            return;
+        }
         const bool set = inOperand_ == 2 &&
                          (t.Kind == TPascalTokenKind::Number ||
                           // #13, ^H: characters
                           (t.Kind == TPascalTokenKind::Symbol && (t.Text == "]"sv || t.Text == "#"sv || t.Text == "^"sv)) ||
                           (t.Kind == TPascalTokenKind::String && (t.Text.size() == 1 || t.Text == "''"sv)));
         if (!set) {
-            TNameRefs& r = Refs();
-            r.Operators |= opIn;
+            Refs().Operators |= opIn;
+            if (inOperand_ == 1 && word && !IsPascalReservedWord(UpperCase(t.Text)) && memberScopes_ == 0) {
+                // A name on the right: the type of a set there decides (known after the next token).
+                const std::string name = UpperCase(t.Text);
+                const std::string* type = LocalType(name);
+                if (!IsLocal(name) || type) {
+                    inRight_ = type ? '=' + *type : SelfClass() + '\t' + name;
+                    inOperand_ = 3;
+                    return;
+                }
+            }
             // A set whose first element is a name: its elements are what the test is decided
             // by (an enumeration value there makes it a set of that enumeration).
-            const std::string& left = inOperand_ == 2 && t.Kind == TPascalTokenKind::Identifier && !t.Escaped
-                                          ? '[' + UpperCase(t.Text)
-                                          : inLeft_;
-            if (r.InLefts.size() < 4096)
-                r.InLefts.insert(left);
-            else
-                r.InLefts.insert("?");
+            std::string left = inLeft_;
+            if (inOperand_ == 2 && word) {
+                const std::string name = UpperCase(t.Text);
+                const std::string* type = LocalType(name);
+                left = type ? "[=" + *type : '[' + name;
+            }
+            AddInLeft(left);
         }
         inOperand_ = 0;
+    }
+    void AddInLeft(const std::string& left)
+    {
+        TNameRefs& r = Refs();
+        if (r.InLefts.size() < 4096)
+            r.InLefts.insert(left);
+        else
+            r.InLefts.insert("?");
+    }
+    bool IsLocal(const std::string& upper) const
+    {
+        return std::any_of(frames_.rbegin(), frames_.rend(),
+                           [&](const TFrame& f) { return f.Kind == TFrameKind::Routine && f.Locals.count(upper); });
+    }
+    // The type a local or parameter of the routines open is declared with, if it is one of
+    // theirs and its type is a name.
+    const std::string* LocalType(const std::string& upper) const
+    {
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (it->Kind == TFrameKind::Routine && it->Locals.count(upper)) {
+                auto t = it->LocalTypes.find(upper);
+                return t != it->LocalTypes.end() && !t->second.empty() ? &t->second : nullptr;
+            }
+        return nullptr;
     }
 
     // An identifier referred to in code or in a type or value: a member after a dot, a name
@@ -2089,8 +2141,9 @@ private:
         bool Forever = false;
     };
     std::vector<TWithScope> withScopes_;
-    int inOperand_ = 0; // after `in` (1), after its `[` (2)
+    int inOperand_ = 0; // after `in` (1), after its `[` (2), after a name on its right (3)
     std::string inLeft_; // the name before that `in`, "?" for something else
+    std::string inRight_; // a name alone after it, as InLefts records it (inOperand_ 3)
 };
 
 } // namespace

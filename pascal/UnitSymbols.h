@@ -72,7 +72,9 @@ struct TNameRefs {
     std::uint32_t Operators = 0;
     /// What stands left of each `in` that may apply an operator (no set of characters or
     /// numbers after it): a name, or "?" for anything else; for a set written out whose first
-    /// element is a name, "[" and that name.
+    /// element is a name, "[" and that name ("[=TYPE" for a local of a known type). A name alone
+    /// on the right follows after a unit separator (\x1f): "=TYPE" for a local of a known type,
+    /// else "CLASS\tNAME" (CLASS the method's class, or empty).
     std::unordered_set<std::string> InLefts;
 };
 
@@ -152,6 +154,9 @@ struct TModuleSymbols {
     std::vector<std::string> InitTokens;
     /// The enumeration types declared at unit level, by name: how many values each has.
     std::unordered_map<std::string, std::int64_t> EnumCounts;
+    /// The unit level's set types (`TS = set of T`) and enumeration types (`TE = (A, B = 4)`):
+    /// an `in` over values of theirs is the language's own test.
+    std::unordered_set<std::string> SetTypes, EnumTypes;
     /// The constants at unit level written as a single whole number, by name: their values.
     std::unordered_map<std::string, std::int64_t> ConstValues;
     /// The type of each variable and typed constant at unit level (either section), as a type

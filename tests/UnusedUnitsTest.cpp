@@ -303,6 +303,20 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
         {"in an array of names: perhaps the operator", {strs, strIn},
          "program P; uses Y, S; var A: TStrs; X, Z: string; begin if X in [Z] then; end.",
          "Y=implementation S=implementation"},
+        {"in a set whose first element is a parameter of an enumeration type: the language's own", {strs, strIn, enums},
+         "program P; uses Y, S, E; var A: TStrs; function F: TE; begin Result := eOne; end; "
+         "procedure Q(W: TE); begin if F in [W] then; end; begin Q(eOne); end.",
+         "Y=implementation S=unused E=implementation"},
+        {"in a value of a set type, a parameter or a field of the method's class: the language's own",
+         {strs, strIn, "unit E2; interface type TE = (eOne, eTwo); TES = set of TE; implementation end."},
+         "unit U; interface uses Y, S, E2; type TC = class FZ: TES; A: TStrs; procedure Q(Z: TES); end; implementation "
+         "procedure TC.Q(Z: TES); begin if (eOne) in Z then; if Succ(eOne) in FZ then; end; end.",
+         "Y=interface S=unused E2=interface"},
+        {"in a value named alone but not of a set type: perhaps the operator",
+         {strs, strIn, "unit E2; interface type TE = (eOne, eTwo); TES = set of TE; implementation end."},
+         "unit U; interface uses Y, S, E2; type TC = class FZ: TES; A: TStrs; procedure Q(Z: TES); end; implementation "
+         "procedure TC.Q(Z: TES); begin if (eOne) in Z then; if 'x' + 'y' in A then; end; end.",
+         "Y=interface S=implementation E2=interface"},
         {"** is no *", {strs, power}, "program P; uses Y, W; var A: TStrs; D: Double; begin D := D * D; end.",
          "Y=implementation W=unused"},
         {"** applied", {strs, power}, "program P; uses Y, W; var A: TStrs; D: Double; begin D := D ** D; end.",
