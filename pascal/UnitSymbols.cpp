@@ -585,10 +585,15 @@ private:
         const std::vector<std::string>& h = withHeadTokens_;
         const bool binary = h.size() == 5 && h[0] == "("sv && h[4] == ")"sv &&
                             (h[2] == "+"sv || h[2] == "-"sv || h[2] == "*"sv) && IsNameText(h[1]) && IsNameText(h[3]);
+        // A local or parameter there stands for its type ("=TYPE").
+        const auto operand = [&](const std::string& name) {
+            const std::string* type = LocalType(name);
+            return type ? '=' + *type : name;
+        };
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
             if (it->MemberScope) {
                 if (it->WithTargets.size() < 4096)
-                    it->WithTargets += (binary ? "(" + h[1] + h[2] + h[3] + ")"
+                    it->WithTargets += (binary ? "(" + operand(h[1]) + h[2] + operand(h[3]) + ")"
                                         : !asWithType_.empty() && !withComplex_ ? '=' + asWithType_
                                         : chain_.empty() || withComplex_ || chain_.find(';') != std::string::npos
                                             ? std::string("?")

@@ -460,6 +460,10 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
         {"with (A - B) do: the result of the operator declared for their types",
          "program P; uses Vec, Cls; var A, B: TVec; begin with (A - B) do if Size = 0 then; end.",
          "Vec=implementation Cls=unused"},
+        {"with (A - B) do over parameters",
+         "program P; uses Vec, Cls; procedure Q(const A, B: TVec); begin with (A - B) do if Size = 0 then; end; "
+         "begin end.",
+         "Vec=implementation Cls=unused"},
         {"a type no file read declares has none of their members",
          "program P; uses Oth, Lost; var R: TLostThing; begin R.Own; end.", "Oth=unused Lost=unknown"},
         {"a with's names end with its statement",
