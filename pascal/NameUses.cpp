@@ -1193,6 +1193,8 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
             return false;
         // X in S: the language's when every type S may have is a set type.
         const std::string right = entry.substr(separator + 1);
+        if (right == "!"sv)
+            return true; // a local declared `set of T`
         std::unordered_set<std::string> types;
         if (right.size() > 1 && right[0] == '=') {
             types.insert(right.substr(1));

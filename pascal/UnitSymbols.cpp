@@ -310,6 +310,7 @@ private:
         bool Function = false;    // Routine: it has a result (written with a type or not)
         std::unordered_set<std::string> Locals; // Routine: its parameters and local names
         std::unordered_map<std::string, std::string> LocalTypes; // Routine: their type names
+        std::unordered_set<std::string> LocalSets; // Routine: its locals declared `set of T`
         TStructInfo Info;         // Struct: what it declares
         TDecl Saved;              // the declaration the frame interrupted
         std::vector<std::string> FieldKeys;
@@ -697,6 +698,10 @@ private:
             decl_.Words.size() == 2 && decl_.Words[0] == "("sv && Result.EnumCounts.size() < 100000)
             for (const std::string& name : decl_.Declared)
                 Result.EnumCounts[name] = decl_.EnumCount;
+        if (decl_.Kind == TDeclKind::Var && decl_.Phase == TPhase::Expr && !decl_.Words.empty() &&
+            decl_.Words[0] == "SET"sv && !frames_.empty() && frames_.back().Kind == TFrameKind::Routine &&
+            frames_.back().LocalSets.size() < 100000)
+            frames_.back().LocalSets.insert(decl_.Declared.begin(), decl_.Declared.end());
         if (decl_.Kind == TDeclKind::Type && decl_.Phase == TPhase::Expr && AtUnitLevel() && !decl_.Words.empty() &&
             Result.SetTypes.size() + Result.EnumTypes.size() < 100000) {
             if (decl_.Words[0] == "SET"sv)
@@ -925,7 +930,13 @@ private:
                 // A name on the right: the type of a set there decides (known after the next token).
                 const std::string name = UpperCase(t.Text);
                 const std::string* type = LocalType(name);
-                if (!IsLocal(name) || type) {
+                const TFrame* local = LocalFrame(name);
+                if (local && local->LocalSets.count(name)) {
+                    inRight_ = "!"; // a set, as declared
+                    inOperand_ = 3;
+                    return;
+                }
+                if (!local || type) {
                     inRight_ = type ? '=' + *type : SelfClass() + '\t' + name;
                     inOperand_ = 3;
                     return;
@@ -951,21 +962,23 @@ private:
         else
             r.InLefts.insert("?");
     }
-    bool IsLocal(const std::string& upper) const
+    // The routine open whose local or parameter `upper` is, the innermost; null for none.
+    const TFrame* LocalFrame(const std::string& upper) const
     {
-        return std::any_of(frames_.rbegin(), frames_.rend(),
-                           [&](const TFrame& f) { return f.Kind == TFrameKind::Routine && f.Locals.count(upper); });
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (it->Kind == TFrameKind::Routine && it->Locals.count(upper))
+                return &*it;
+        return nullptr;
     }
     // The type a local or parameter of the routines open is declared with, if it is one of
     // theirs and its type is a name.
     const std::string* LocalType(const std::string& upper) const
     {
-        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
-            if (it->Kind == TFrameKind::Routine && it->Locals.count(upper)) {
-                auto t = it->LocalTypes.find(upper);
-                return t != it->LocalTypes.end() && !t->second.empty() ? &t->second : nullptr;
-            }
-        return nullptr;
+        const TFrame* frame = LocalFrame(upper);
+        if (!frame)
+            return nullptr;
+        auto t = frame->LocalTypes.find(upper);
+        return t != frame->LocalTypes.end() && !t->second.empty() ? &t->second : nullptr;
     }
 
     // An identifier referred to in code or in a type or value: a member after a dot, a name

@@ -74,7 +74,7 @@ struct TNameRefs {
     /// numbers after it): a name, or "?" for anything else; for a set written out whose first
     /// element is a name, "[" and that name ("[=TYPE" for a local of a known type). A name alone
     /// on the right follows after a unit separator (\x1f): "=TYPE" for a local of a known type,
-    /// else "CLASS\tNAME" (CLASS the method's class, or empty).
+    /// "!" for a local declared as a set, else "CLASS\tNAME" (CLASS the method's class, or empty).
     std::unordered_set<std::string> InLefts;
 };
 

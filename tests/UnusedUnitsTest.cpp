@@ -312,6 +312,10 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
          "unit U; interface uses Y, S, E2; type TC = class FZ: TES; A: TStrs; procedure Q(Z: TES); end; implementation "
          "procedure TC.Q(Z: TES); begin if (eOne) in Z then; if Succ(eOne) in FZ then; end; end.",
          "Y=interface S=unused E2=interface"},
+        {"in a local declared as a set: the language's own", {strs, strIn},
+         "program P; uses Y, S; var A: TStrs; function F(const X: string): Boolean; var D: set of AnsiChar = ['a']; "
+         "begin Result := X[1] in D; end; begin end.",
+         "Y=implementation S=unused"},
         {"in a value named alone but not of a set type: perhaps the operator",
          {strs, strIn, "unit E2; interface type TE = (eOne, eTwo); TES = set of TE; implementation end."},
          "unit U; interface uses Y, S, E2; type TC = class FZ: TES; A: TStrs; procedure Q(Z: TES); end; implementation "
