@@ -51,7 +51,7 @@ public:
     bool IsAnyMember(const std::string& name) const;
     /// True when an interface declares an enumeration value `name`.
     bool IsEnumValue(const std::string& name) const;
-    /// True when an interface declares a constant `name` written as a number.
+    /// True when an interface declares a constant `name` written as a number or one character.
     bool IsNumericConst(const std::string& name) const { return numericConsts_.count(name) > 0; }
     /// True when some file declares a set type `name` (`set of ...`) at unit level.
     bool IsSetType(const std::string& name) const { return setTypes_.count(name) > 0; }

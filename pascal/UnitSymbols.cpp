@@ -270,6 +270,7 @@ private:
         TPhase Phase = TPhase::Start;
         int Depth = 0;          // ( and [ open in the expression
         bool TypedConst = false;
+        bool CharString = false; // the expression starts with a string of one character
         std::size_t ValueAt = ~std::size_t{0}; // a typed constant's or variable's value: its first word
         bool Names = false;     // the declaration's names were declared (pending_ emptied into them)
         int EnumDepth = -1;     // depth of the parentheses of an enumeration being declared
@@ -683,8 +684,13 @@ private:
             !decl_.Words.empty() && Result.NumericConsts.size() < 100000) {
             const bool negative = decl_.Words[0] == "-"sv && decl_.Words.size() > 1;
             const std::string& first = decl_.Words[negative ? 1 : 0];
-            if (!first.empty() && (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '$' ||
-                                   first[0] == '%' || first[0] == '&'))
+            // const Q = ''''; const CR = #13: a character, which a set of characters may hold.
+            const bool character = (decl_.Words.size() == 1 && first == "'"sv && decl_.CharString) ||
+                                   (decl_.Words.size() == 2 && first == "#"sv);
+            if (character)
+                Result.NumericConsts.insert(decl_.Declared.begin(), decl_.Declared.end());
+            else if (!first.empty() && (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '$' ||
+                                        first[0] == '%' || first[0] == '&'))
                 for (const std::string& name : decl_.Declared) {
                     Result.NumericConsts.insert(name);
                     if (decl_.Words.size() == (negative ? 2u : 1u))
@@ -1140,8 +1146,11 @@ private:
         }
 
         if ((t.Kind == TPascalTokenKind::Number || t.Kind == TPascalTokenKind::String) && !InCode() &&
-            decl_.Phase == TPhase::Expr && decl_.Depth == 0)
+            decl_.Phase == TPhase::Expr && decl_.Depth == 0) {
+            if (decl_.Words.empty() && t.Kind == TPascalTokenKind::String)
+                decl_.CharString = t.Text.size() == 1 || t.Text == "''"sv;
             AddWord(t.Kind == TPascalTokenKind::Number ? std::string(t.Text) : std::string("'"));
+        }
         if (word && !keyword) {
             Identifier(t, upper);
             return;

@@ -113,7 +113,8 @@ struct TModuleSymbols {
     std::unordered_set<std::string> Members;
     /// The enumeration values it declares, in any section.
     std::unordered_set<std::string> EnumValues;
-    /// Its constants at unit level (any section) whose value is written as a number.
+    /// Its constants at unit level (any section) whose value is written as a number or as one
+    /// character ('a', #13): ordinals, which a set of the language may hold.
     std::unordered_set<std::string> NumericConsts;
     /// Which of Globals are routines: the compiler may take an overload of one from a unit
     /// named before the one it finds first.
