@@ -1184,9 +1184,12 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
             const std::string type = name.substr(1);
             if (IsOrdinalType(type) || file.EnumTypes.count(type) || world.IsEnumType(type))
                 return true;
-        } else if (!file.NameTypes.count(name) &&
-                   (file.EnumValues.count(name) || world.IsEnumValue(name) ||
-                    (set && (file.NumericConsts.count(name) || world.IsNumericConst(name))))) {
+        } else if (set && (file.EnumValues.count(name) || file.NumericConsts.count(name))) {
+            // The file's own constant: a name first in a set is no local of the routine there
+            // (the reader writes a local's type, or "?"), and no variable of the file's beside it.
+            return true;
+        } else if (!file.NameTypes.count(name) && (file.EnumValues.count(name) || world.IsEnumValue(name) ||
+                                                    (set && world.IsNumericConst(name)))) {
             return true;
         }
         if (separator == std::string::npos)

@@ -952,9 +952,10 @@ private:
             // by (an enumeration value there makes it a set of that enumeration).
             std::string left = inLeft_;
             if (inOperand_ == 2 && word) {
+                // A local there: its type, when written as a name.
                 const std::string name = UpperCase(t.Text);
                 const std::string* type = LocalType(name);
-                left = type ? "[=" + *type : '[' + name;
+                left = type ? "[=" + *type : LocalFrame(name) ? std::string("?") : '[' + name;
             }
             AddInLeft(left);
         }

@@ -300,6 +300,10 @@ TEST(NameUsesTest, UnitsAsTheCompilerCountsThem)
          {strs, strIn, "unit K; interface const Quote = ''''; Cr = #13; Pair = 'ab'; implementation end."},
          "program P; uses Y, S, K; var A: TStrs; X: string; begin if X[1] in [Quote, Pair] then; if X[2] in [Cr] then; end.",
          "Y=implementation S=unused K=implementation"},
+        {"in a set of the file's own character constant, a local of another routine named like it", {strs, strIn},
+         "program P; uses Y, S; const Q = ''''; var A: TStrs; procedure R; var Q: string; begin Q := ''; end; "
+         "function F(const X: string): Boolean; begin Result := X[1] in [Q]; end; begin end.",
+         "Y=implementation S=unused"},
         {"in a set whose first constant is a string of two characters: perhaps the operator",
          {strs, strIn, "unit K; interface const Pair = 'ab'; implementation end."},
          "program P; uses Y, S, K; var A: TStrs; X: string; begin if X in [Pair] then; end.",
