@@ -504,12 +504,32 @@ public:
                              std::string* through, bool* member = nullptr)
     {
         bool known = true;
+        // The types of the targets before, outermost first: a target named by its members'
+        // names (with A do with B do, B a member of A's type) is looked up in them first.
+        std::vector<std::unordered_set<std::string>> before;
         for (const std::string& target : Split(targets, ';')) {
             if (target.empty())
                 continue;
             std::unordered_set<std::string> types;
-            if (target == "?"sv || !(target[0] == '(' ? OperatorTypes(self, target, types) : ChainTypes(self, target, types)))
+            if (target == "?"sv)
                 return false;
+            // The target as a chain that finds it: through the type of a target before.
+            std::string form = target;
+            bool inner = false;
+            if (target[0] != '(' && target[0] != '=') {
+                const std::string head = target.substr(0, target.find_first_of(".(["));
+                for (auto it = before.rbegin(); it != before.rend() && !inner; ++it)
+                    for (const std::string& t : *it)
+                        if (!inner && IsMember(t, head)) {
+                            inner = true;
+                            form = '=' + t + '.' + target;
+                            if (!ChainTypes(self, form, types))
+                                return false;
+                        }
+            }
+            if (!inner && !(target[0] == '(' ? OperatorTypes(self, target, types) : ChainTypes(self, target, types)))
+                return false;
+            before.push_back(types);
             std::unordered_set<std::string> found;
             bool has = false;
             for (const std::string& t : types) {
@@ -521,7 +541,7 @@ public:
                 *member = true;
             // The target whose type has the member (its own type perhaps not written as a name).
             if (through && (has || !found.empty()))
-                *through = target;
+                *through = form;
         }
         return known;
     }

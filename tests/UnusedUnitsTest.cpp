@@ -423,9 +423,11 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
                                 "operator - (const A, B: TVec): TVec; implementation "
                                 "operator - (const A, B: TVec): TVec; begin end; end.";
     const std::string global = "unit Glo; interface procedure Own; implementation procedure Own; begin end; end.";
+    const std::string nested = "unit Nst; interface uses Oth; type TInner = class Thing: TOther; end; "
+                               "TOuter = class Inner: TInner; end; implementation end.";
     const std::vector<std::string> units = {classes,  derived,    other,      list,    republished, arrays, global,
                                             strings,  generic,    enumerator, collection, current, subclass,
-                                            vectors};
+                                            vectors,  nested};
     const TRow rows[] = {
         {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
          "Oth=unused Der=implementation"},
@@ -457,6 +459,9 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
          "Oth=unused Der=implementation Cls=implementation"},
         {"with a chain after it", "program P; uses Oth, Der; var M: TMid; O: TOther; begin with M do O.Own; end.",
          "Oth=implementation Der=implementation"},
+        {"with over a member of the target before, and a chain after it",
+         "program P; uses Oth, Nst, Der; var O: TOuter; begin with O do with Inner do Thing.Own; end.",
+         "Oth=implementation Nst=implementation Der=unused"},
         {"with: a member of a known target hides a unit's name",
          "program P; uses Glo, Oth; var O: TOther; begin with O do Own; end.", "Glo=unused Oth=implementation"},
         {"with: a name no known target has is looked up alone",
