@@ -1556,6 +1556,9 @@ private:
                             paramTypeName_ = w;
                         else if (w == "ARRAY"sv)
                             paramArray_ = true;
+                    } else if (decl_.ParamDepth == 1 && paramTypeName_.empty() && paramArray_ && prev_ == "OF"sv &&
+                               w == "STRING"sv) {
+                        paramTypeName_ = "[]STRING"; // array of string
                     }
                 }
                 return;

@@ -431,6 +431,9 @@ TEST(NameUsesTest, MembersThroughIndexesCastsAndWith)
     const TRow rows[] = {
         {"element of an array variable", "program P; uses Oth, Der; var A: array of TMid; begin A[1].Own; end.",
          "Oth=unused Der=implementation"},
+        {"element of an array of string parameter: no default property",
+         "program P; uses Oth, Lst; procedure Q(const A: array of string); begin if A[0] = '' then; end; begin end.",
+         "Oth=unused Lst=unused"},
         {"element through an array type", "program P; uses Oth, Der; var A: TMids; begin A[1].Own; end.",
          "Oth=unused Der=implementation"},
         {"two dimensions in one bracket",
