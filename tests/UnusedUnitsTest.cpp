@@ -132,6 +132,9 @@ TEST(UnitSymbolsTest, CodeRunAtStartOrEnd)
         {"unit U; interface implementation finalization Free; end.", true},
         {"unit U; interface implementation begin end.", false},
         {"unit U; interface implementation begin X := 1; end.", true},
+        {"unit U; interface implementation type T = array[0..1] of UCS4Char; const Z: array[0..0] of T = ((1, 2)); "
+         "var W: UTF8Char; end.",
+         false},
         {"unit U; interface type T = class class constructor Create; end; implementation end.", true},
         // The compiler drops `if` tests of constants that fail, and ones guarding nothing.
         {"unit U; interface type TE = (a, b, c); implementation begin if Ord(High(TE)) > 31 then Halt; end.", false},
