@@ -28,6 +28,9 @@
 #                        the configuration folder of this run); by default it gets an empty one,
 #                        so that the links of the user's own Lazarus do not count
 #   --keep               keep the work folder (quillmont-scan's tree, the lists compared)
+#   --hints              build every package from scratch (lazbuild -B) and run the project's
+#                        compile with -vh too, so that the logs hold every unit's hints
+#                        (scripts/compare-unused-with-lazbuild.sh reads them)
 # Needs lazbuild and the Lazarus sources (`scripts/install-deps.sh --compare`).
 #
 # Prints
@@ -45,6 +48,7 @@ reuse=0
 keep=0
 package_folders=0
 package_links=0
+hints=0
 lpi=
 packages=()
 while [ $# -gt 0 ]; do
@@ -56,6 +60,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=1; shift ;;
     --package-folders) package_folders=1; shift ;;
     --package-links) package_links=1; shift ;;
+    --hints) hints=1; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *.lpk) packages+=("$(realpath "$1")"); shift ;;
@@ -91,13 +96,15 @@ if [ "$reuse" = 1 ]; then
 else
     command -v lazbuild > /dev/null || { echo "lazbuild missing: run scripts/install-deps.sh --compare" >&2; exit 1; }
     realfpc=$(command -v fpc)
+    verbosity=-vut
+    [ "$hints" = 0 ] || verbosity=-vhut
     rm -rf "$logs/calls" "$logs/bin"
     : > "$logs/lazbuild-packages.log"
     mkdir -p "$logs/calls" "$logs/bin" "$logs/pcp"
     # lazbuild recognises a compiler by its file name: the wrapper is called fpc too.
     cat > "$logs/bin/fpc" <<EOF
 #!/usr/bin/env bash
-# Runs $realfpc; a compile of a source file gets -vut and its output is kept in a log of its own.
+# Runs $realfpc; a compile of a source file gets $verbosity and its output is kept in a log of its own.
 src=
 fu=
 all=0
@@ -116,7 +123,7 @@ done
 [ "\$all" = 1 ] && [ -n "\$fu" ] && [ -d "\$fu" ] && rm -f "\$fu"/*.ppu
 log=\$(mktemp "$logs/calls/\$(date +%H%M%S)-XXXX")
 { echo "cwd: \$PWD"; printf 'arg: %s\n' "\$@"; echo "--"; } > "\$log"
-"$realfpc" "\$@" -vut >> "\$log" 2>&1
+"$realfpc" "\$@" $verbosity >> "\$log" 2>&1
 rc=\$?
 # lazbuild only needs the messages; the -vut lines stay in the log.
 grep -E '(Error|Fatal|Warning): |lines compiled' "\$log" || true
@@ -124,9 +131,11 @@ exit \$rc
 EOF
     chmod +x "$logs/bin/fpc"
     lazargs=(--pcp="$logs/pcp")
+    packageargs=()
+    [ "$hints" = 0 ] || packageargs=(-B)
     for p in "${packages[@]}"; do
-        echo "lazbuild $p"
-        if ! lazbuild "${lazargs[@]}" "$p" >> "$logs/lazbuild-packages.log" 2>&1; then
+        echo "lazbuild ${packageargs[*]} $p"
+        if ! lazbuild "${lazargs[@]}" "${packageargs[@]}" "$p" >> "$logs/lazbuild-packages.log" 2>&1; then
             echo "lazbuild failed on $p (see $logs/lazbuild-packages.log)" >&2
             tail -5 "$logs/lazbuild-packages.log" >&2
             exit 1
