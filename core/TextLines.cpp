@@ -412,6 +412,13 @@ inline void CopyShort(char* to, const char* from, std::size_t n)
     }
 }
 
+/// A run of tabs for indents, in place for as long as the program runs.
+std::string_view Tabs()
+{
+    static const std::string tabs(1 << 16, '\t');
+    return tabs;
+}
+
 } // namespace
 
 void TFileWriter::WriteStable(std::string_view bytes)
@@ -423,59 +430,66 @@ void TFileWriter::WriteStable(std::string_view bytes)
     if (bytes.size() > shortPiece) {
         gathered_.push_back({const_cast<char*>(bytes.data()), bytes.size()});
         chunkLast_ = false;
-    } else {
-        if (!chunk_)
-            chunk_ = std::make_unique<char[]>(chunkSize);
-        if (chunkUsed_ + bytes.size() > chunkSize)
-            FlushGathered();
-        char* const at = chunk_.get() + chunkUsed_;
-        CopyShort(at, bytes.data(), bytes.size());
-        chunkUsed_ += bytes.size();
-        if (chunkLast_)
-            gathered_.back().iov_len += bytes.size();
-        else
-            gathered_.push_back({at, bytes.size()});
-        chunkLast_ = true;
+        Gathered(bytes.size());
+        return;
     }
-    gatheredBytes_ += bytes.size();
-    if (gathered_.size() >= IOV_MAX)
-        FlushGathered();
+    char* const at = ChunkRoom(bytes.size());
+    CopyShort(at, bytes.data(), bytes.size());
+    ChunkFilled(at, bytes.size());
 }
 
 void TFileWriter::WriteStableLine(std::size_t tabs, std::string_view text)
 {
-    static const std::string tabText(1 << 16, '\t');
     // A long indent goes by reference; the rest of the line, when short, is copied in one piece.
     if (!buffer_.empty() || text.size() + 2 > shortPiece) {
-        for (; tabs > tabText.size(); tabs -= tabText.size())
-            WriteStable(tabText);
-        WriteStable(std::string_view(tabText).substr(0, tabs));
+        WriteTabs(tabs);
         WriteStable(text);
         WriteStable("\r\n");
         return;
     }
     std::size_t copied = tabs;
     if (tabs > shortPiece) {
-        for (; tabs > tabText.size(); tabs -= tabText.size())
-            WriteStable(tabText);
-        WriteStable(std::string_view(tabText).substr(0, tabs));
+        WriteTabs(tabs);
         copied = 0;
     }
     const std::size_t length = copied + text.size() + 2;
+    char* const at = ChunkRoom(length);
+    CopyShort(at, Tabs().data(), copied);
+    CopyShort(at + copied, text.data(), text.size());
+    std::memcpy(at + copied + text.size(), "\r\n", 2);
+    ChunkFilled(at, length);
+}
+
+void TFileWriter::WriteTabs(std::size_t tabs)
+{
+    const std::string_view all = Tabs();
+    for (; tabs > all.size(); tabs -= all.size())
+        WriteStable(all);
+    WriteStable(all.substr(0, tabs));
+}
+
+char* TFileWriter::ChunkRoom(std::size_t length)
+{
     if (!chunk_)
         chunk_ = std::make_unique<char[]>(chunkSize);
     if (chunkUsed_ + length > chunkSize)
         FlushGathered();
-    char* const at = chunk_.get() + chunkUsed_;
-    CopyShort(at, tabText.data(), copied);
-    CopyShort(at + copied, text.data(), text.size());
-    std::memcpy(at + copied + text.size(), "\r\n", 2);
+    return chunk_.get() + chunkUsed_;
+}
+
+void TFileWriter::ChunkFilled(char* at, std::size_t length)
+{
     chunkUsed_ += length;
     if (chunkLast_)
         gathered_.back().iov_len += length;
     else
         gathered_.push_back({at, length});
     chunkLast_ = true;
+    Gathered(length);
+}
+
+void TFileWriter::Gathered(std::size_t length)
+{
     gatheredBytes_ += length;
     if (gathered_.size() >= IOV_MAX)
         FlushGathered();

@@ -94,6 +94,14 @@ public:
 private:
     void Flush();
     void FlushGathered();
+    /// WriteStable of `tabs` tab characters, by reference.
+    void WriteTabs(std::size_t tabs);
+    /// Where `length` bytes copied into the chunk go (the chunk flushed first when full), and
+    /// the bookkeeping once they are there: one piece with the chunk's bytes before when it can.
+    char* ChunkRoom(std::size_t length);
+    void ChunkFilled(char* at, std::size_t length);
+    /// Counts `length` bytes more for the next system call, making it when the pieces are many.
+    void Gathered(std::size_t length);
     std::string name_, target_, temp_;
     /// The pieces for the next system call, and their bytes in all.
     std::vector<iovec> gathered_;

@@ -1020,12 +1020,10 @@ private:
         RefName(upper);
         chain_ = upper;
         // A local or parameter: what it stands for is its own type ("=TYPE"), or unknown.
-        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
-            if (it->Kind == TFrameKind::Routine && it->Locals.count(upper)) {
-                auto t = it->LocalTypes.find(upper);
-                chain_ = t != it->LocalTypes.end() && !t->second.empty() ? '=' + t->second : std::string();
-                break;
-            }
+        if (LocalFrame(upper)) {
+            const std::string* type = LocalType(upper);
+            chain_ = type ? '=' + *type : std::string();
+        }
     }
 
     void Token(const TPascalToken& t)
