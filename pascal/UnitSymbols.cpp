@@ -377,14 +377,13 @@ private:
         if (memberScopes_ > 0) {
             // In a `with` statement: perhaps a member of what it names, perhaps a unit's name
             // (TResolver::WithName looks it up as one where no target has such a member).
-            const std::string targets = WithTargets();
             const bool local = Hidden(upper);
             auto& entries = local ? r.WithLocals : r.WithNames;
-            if (targets.size() > 4096 || entries.size() >= 100000) {
+            if (!WithKey(upper) || entries.size() >= 100000) {
                 r.Plain.insert(upper);
                 r.Members.insert(upper);
             } else {
-                entries.insert(SelfClass() + '\t' + targets + '\t' + upper);
+                entries.insert(key_);
             }
             return;
         }
@@ -394,7 +393,7 @@ private:
         // and alone only when the class has none of that name (TResolver::SelfName).
         const std::string& self = SelfClass();
         if (!self.empty() && r.SelfNames.size() < 100000) {
-            r.SelfNames.insert(self + '\t' + upper);
+            r.SelfNames.insert(Key(self, upper));
             return;
         }
         r.Plain.insert(upper);
@@ -408,7 +407,7 @@ private:
     void Republished(const std::string& name)
     {
         if (TFrame* st = TopStruct(); st && !st->Class.empty() && !st->Info.Parent.empty())
-            Refs().InheritedNames.insert(st->Class + '\t' + name);
+            Refs().InheritedNames.insert(Key(st->Class, name));
         else
             RefMember(name);
         if (TopStruct())
@@ -523,13 +522,12 @@ private:
     {
         TNameRefs& r = Refs();
         if (memberScopes_ == 0) {
-            r.Chains.insert(SelfClass() + '\t' + chain);
+            r.Chains.insert(Key(SelfClass(), chain));
             return true;
         }
-        const std::string targets = WithTargets();
-        if (targets.size() > 4096 || r.WithChains.size() >= 100000)
+        if (!WithKey(chain) || r.WithChains.size() >= 100000)
             return false;
-        r.WithChains.insert(SelfClass() + '\t' + targets + '\t' + chain);
+        r.WithChains.insert(key_);
         return true;
     }
 
@@ -571,14 +569,30 @@ private:
         }
     }
 
-    // What the `with` statements seen in the routine name, "T1;T2;".
-    std::string WithTargets() const
+    // The keys of the name tables, built in one buffer reused from reference to reference (a
+    // table copies one only when it is new): "CLASS\tNAME".
+    const std::string& Key(std::string_view self, std::string_view name)
     {
-        std::string targets;
+        key_.assign(self);
+        key_ += '\t';
+        key_ += name;
+        return key_;
+    }
+    // "CLASS\tT1;T2;\tNAME" in key_, T1;T2; what the routine's `with` statements name; false
+    // when that is too long to keep.
+    bool WithKey(std::string_view name)
+    {
+        key_.assign(SelfClass());
+        key_ += '\t';
+        const std::size_t start = key_.size();
         for (const TFrame& f : frames_)
             if (f.MemberScope)
-                targets += f.WithTargets;
-        return targets;
+                key_ += f.WithTargets;
+        if (key_.size() - start > 4096)
+            return false;
+        key_ += '\t';
+        key_ += name;
+        return true;
     }
 
     // What a `with` names, as chain_ holds it: kept on the frame WithSeen marked.
@@ -639,11 +653,8 @@ private:
             if (name == "FORWARD"sv || name == "EXTERNAL"sv) {
                 // A routine declared without a body here.
                 TFrame* top = Top();
-                if (top && top->Kind == TFrameKind::Routine && !top->Body) {
-                    const TDecl saved = top->Saved;
+                if (top && top->Kind == TFrameKind::Routine && !top->Body)
                     Pop();
-                    (void)saved;
-                }
                 continue;
             }
             if (name == "OVERLOAD"sv && !lastRoutine_.empty()) {
@@ -1001,16 +1012,17 @@ private:
             if (self.empty() || memberScopes_ > 0)
                 RefMember(upper);
             else
-                Refs().InheritedNames.insert(self + '\t' + upper);
+                Refs().InheritedNames.insert(Key(self, upper));
             chain_.clear();
             return;
         }
         if (afterDot && !chain_.empty() && chain_.size() < 256) {
             TNameRefs& r = Refs();
             r.Qualifiers.insert(chain_);
-            if (!Chained(chain_ + '.' + upper))
+            chain_ += '.';
+            chain_ += upper;
+            if (!Chained(chain_))
                 r.Members.insert(upper);
-            chain_ += '.' + upper;
             return;
         }
         if (afterDot) {
@@ -1732,7 +1744,7 @@ private:
                 if (self.empty() || memberScopes_ > 0)
                     RefMember(it->Name);
                 else
-                    Refs().InheritedNames.insert(self + '\t' + it->Name);
+                    Refs().InheritedNames.insert(Key(self, it->Name));
                 return;
             }
     }
@@ -1760,18 +1772,20 @@ private:
             // A declaration left open in a routine's declarations: drop it.
             decl_ = TDecl();
         }
-        TFrame f = Frame(TFrameKind::Block);
-        Pop(&f);
-        if (f.Kind == TFrameKind::Body) {
+        // What the frame closed was (a plain block where it was one past the frames kept).
+        const TFrameKind kind = overflow_ == 0 ? top->Kind : TFrameKind::Block;
+        const bool unitInit = overflow_ == 0 && top->UnitInit;
+        Pop();
+        if (kind == TFrameKind::Body) {
             // The routine's body ends: back to the declarations around the routine.
-            TFrame routine = Frame(TFrameKind::Routine);
             TFrame* r = Top();
             if (r && r->Kind == TFrameKind::Routine) {
-                Pop(&routine);
-                decl_ = routine.Saved;
+                TDecl saved = std::move(r->Saved);
+                Pop();
+                decl_ = std::move(saved);
                 decl_.Kind = TDeclKind::None;
             }
-        } else if (f.UnitInit) {
+        } else if (unitInit) {
             if (sawInitToken_)
                 Result.HasInitCode = true;
         }
@@ -2161,6 +2175,7 @@ private:
     TPascalTokenKind prevKind_ = TPascalTokenKind::End, prev2Kind_ = TPascalTokenKind::End;
     std::string prev_, prev2_;
     std::string upper_; // the token being read, upper-cased
+    std::string key_;   // the key being looked up or added (Key, WithKey)
     bool prevEscaped_ = false;
     // The `with` statements open: the frame holding their targets, how long its targets were
     // before, the depth of frames the statement stands at, whether the frame was a member scope
