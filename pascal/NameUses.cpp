@@ -204,23 +204,41 @@ public:
     // stopped the walk.
     template <typename TVisit> bool WalkAncestors(const std::string& type, const TVisit& visit) const
     {
+        for (const TAncestor& a : Ancestors(type))
+            if (visit(a.Name, a.Structs))
+                return true;
+        return false;
+    }
+
+    // One step of an ancestor walk: a type's name and its structures as the file sees them.
+    struct TAncestor {
+        std::string Name;
+        std::vector<TSymbolWorld::TStruct> Structs;
+    };
+
+    // `type` and its ancestors in the order WalkAncestors visits them, found once per type: the
+    // walks ask for the same classes again and again.
+    const std::vector<TAncestor>& Ancestors(const std::string& type) const
+    {
+        auto [it, added] = ancestors_.try_emplace(type);
+        if (!added)
+            return it->second;
+        std::vector<TAncestor>& chain = it->second;
         std::vector<std::string> names{type};
         TSeenNames seen;
-        std::vector<TSymbolWorld::TStruct> structs;
         for (std::size_t steps = 0; !names.empty() && steps < 256; ++steps) {
-            const std::string name = std::move(names.back());
+            std::string name = std::move(names.back());
             names.pop_back();
             if (!seen.Insert(name))
                 continue;
-            structs.clear();
-            VisibleStructs(name, structs);
-            if (visit(name, structs))
-                return true;
-            for (const auto& [module, info] : structs)
+            TAncestor a{std::move(name), {}};
+            VisibleStructs(a.Name, a.Structs);
+            for (const auto& [module, info] : a.Structs)
                 if (!info->Parent.empty())
                     names.push_back(info->Parent);
+            chain.push_back(std::move(a));
         }
-        return false;
+        return chain;
     }
 
     // True when `m` is a constructor of class `type`: declared one in it or an ancestor, or
@@ -667,8 +685,15 @@ private:
 
     // The structures named `name` as the file sees them: where several units declare one, its
     // own, else the one of the unit it names last; all of them when it names none of those
-    // units (the name came through another unit's declarations).
+    // units (the name came through another unit's declarations). Found once per name.
     void VisibleStructs(const std::string& name, std::vector<TSymbolWorld::TStruct>& out) const
+    {
+        auto [it, added] = visible_.try_emplace(name);
+        if (added)
+            FindVisibleStructs(name, it->second);
+        out.assign(it->second.begin(), it->second.end());
+    }
+    void FindVisibleStructs(const std::string& name, std::vector<TSymbolWorld::TStruct>& out) const
     {
         // Unit.TName (a parent written with its unit): that unit's alone; where no unit of that
         // name declares one, the name after the dot (perhaps a nested type's).
@@ -682,7 +707,7 @@ private:
                 return;
             }
             out.clear();
-            VisibleStructs(last, out);
+            FindVisibleStructs(last, out);
             return;
         }
         world_.StructsNamed(name, &file_, out);
@@ -775,6 +800,9 @@ private:
     const TModuleSymbols& file_;
     const std::vector<const TModuleSymbols*>& used_;
     const TSymbolWorld& world_;
+    // What VisibleStructs and Ancestors found, by type name.
+    mutable std::unordered_map<std::string, std::vector<TSymbolWorld::TStruct>> visible_;
+    mutable std::unordered_map<std::string, std::vector<TAncestor>> ancestors_;
 };
 
 } // namespace
