@@ -251,7 +251,7 @@ public:
         prev2_.swap(prev_);
         prevKind_ = t.Kind;
         if (t.Kind == TPascalTokenKind::Identifier && !t.Escaped)
-            prev_.assign(upper_);
+            prev_.swap(upper_); // the next token writes upper_ anew
         else
             prev_.assign(t.Text);
         prevEscaped_ = t.Escaped;
