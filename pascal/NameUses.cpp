@@ -92,6 +92,9 @@ public:
     TResolver(const TModuleSymbols& file, const std::vector<const TModuleSymbols*>& used, const TSymbolWorld& world)
         : file_(file), used_(used), world_(world)
     {
+        unitNames_.push_back(UpperCase(file.Name));
+        for (const TUsedUnit& u : file.Uses)
+            unitNames_.push_back(UpperCase(u.Name));
     }
 
     std::unordered_set<const TModuleSymbols*> Charged;
@@ -139,30 +142,32 @@ public:
     // the member was found, is no structure of the files read.
     bool Lookup(const std::string& type, const std::string& m, std::unordered_set<std::string>& types)
     {
+        // The names walked are `type` and strings of the file's and the world's tables, which
+        // outlive the walk: kept by address.
         struct TItem {
-            std::string Name;
+            const std::string* Name;
             bool Start;            // the type asked for, or an alias of it: not an ancestor
             bool TypeOnly = false; // the member was found: only its type is looked for
         };
-        std::vector<TItem> names{{type, true}};
-        TSeenNames seen;
-        std::vector<TSymbolWorld::TStruct> structs;
+        std::vector<TItem> names{{&type, true}};
+        std::vector<const std::string*> seen;
         bool known = true, any = false;
         std::size_t steps = 0;
         while (!names.empty() && ++steps < 256) {
-            const TItem item = std::move(names.back());
+            const TItem item = names.back();
             names.pop_back();
-            if (!seen.Insert(item.Name))
+            const std::string& name = *item.Name;
+            if (std::any_of(seen.begin(), seen.end(), [&](const std::string* s) { return *s == name; }))
                 continue;
-            structs.clear();
-            VisibleStructs(item.Name, structs);
+            seen.push_back(item.Name);
+            const std::vector<TSymbolWorld::TStruct>& structs = VisibleStructsOf(name);
             if (structs.empty()) {
                 // An alias (TFoo = TBar) or a class reference type (TFoo = class of TBar).
-                if (const std::string* target = TargetOf(item.Name)) {
-                    names.push_back({*target, item.Start, item.TypeOnly});
+                if (const std::string* target = TargetOf(name)) {
+                    names.push_back({target, item.Start, item.TypeOnly});
                     continue;
                 }
-                if (IsRoot(item.Name) || (item.Start && (world_.IsType(item.Name) || IsBuiltin(item.Name)))) {
+                if (IsRoot(name) || (item.Start && (world_.IsType(name) || IsBuiltin(name)))) {
                     // TObject's members are the system unit's; a type that is no structure has
                     // members through helpers only.
                     any = true;
@@ -170,7 +175,7 @@ public:
                 }
                 // A type no file read declares: a library's, whose members are none of the
                 // files read (an ancestor's as the type's own).
-                if (item.Start && (item.Name.empty() || !IsNameStart(item.Name[0])))
+                if (item.Start && (name.empty() || !IsNameStart(name[0])))
                     known = false;
                 else
                     any = true;
@@ -189,10 +194,10 @@ public:
                         TypesSeen.insert(t->second);
                     } else if (!info->Parent.empty()) {
                         // A property published again has its ancestor's type.
-                        names.push_back({info->Parent, false, true});
+                        names.push_back({&info->Parent, false, true});
                     }
                 } else if (!info->Parent.empty()) {
-                    names.push_back({info->Parent, false, item.TypeOnly});
+                    names.push_back({&info->Parent, false, item.TypeOnly});
                 }
             }
         }
@@ -688,10 +693,15 @@ private:
     // units (the name came through another unit's declarations). Found once per name.
     void VisibleStructs(const std::string& name, std::vector<TSymbolWorld::TStruct>& out) const
     {
+        const std::vector<TSymbolWorld::TStruct>& found = VisibleStructsOf(name);
+        out.assign(found.begin(), found.end());
+    }
+    const std::vector<TSymbolWorld::TStruct>& VisibleStructsOf(const std::string& name) const
+    {
         auto [it, added] = visible_.try_emplace(name);
         if (added)
             FindVisibleStructs(name, it->second);
-        out.assign(it->second.begin(), it->second.end());
+        return it->second;
     }
     void FindVisibleStructs(const std::string& name, std::vector<TSymbolWorld::TStruct>& out) const
     {
@@ -788,18 +798,15 @@ private:
 
     bool IsUnitName(const std::string& name) const
     {
-        if (UpperCase(file_.Name) == name)
-            return true;
-        for (const TUsedUnit& u : file_.Uses)
-            if (UpperCase(u.Name) == name)
-                return true;
-        return false;
+        return std::find(unitNames_.begin(), unitNames_.end(), name) != unitNames_.end();
     }
 
     std::unordered_map<std::string, std::pair<bool, std::unordered_set<std::string>>> chainTypes_;
     const TModuleSymbols& file_;
     const std::vector<const TModuleSymbols*>& used_;
     const TSymbolWorld& world_;
+    // The file's own name and its used units' names, in capitals.
+    std::vector<std::string> unitNames_;
     // What VisibleStructs and Ancestors found, by type name.
     mutable std::unordered_map<std::string, std::vector<TSymbolWorld::TStruct>> visible_;
     mutable std::unordered_map<std::string, std::vector<TAncestor>> ancestors_;
