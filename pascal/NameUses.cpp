@@ -1,5 +1,6 @@
 #include "pascal/NameUses.h"
 
+#include "core/FixedWord.h"
 #include "core/Strings.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <thread>
 #include <unordered_set>
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -253,12 +253,12 @@ public:
         bool constructor = false;
         WalkAncestors(type, [&](const std::string& name, const std::vector<TSymbolWorld::TStruct>& structs) {
             if (structs.empty()) {
-                constructor = m == "CREATE"sv && IsRoot(name);
+                constructor = m == "CREATE"_w && IsRoot(name);
                 return true;
             }
             for (const auto& [module, info] : structs) {
                 if (info->Constructors.count(m) || info->Members.count(m) || info->Parent.empty()) {
-                    constructor = info->Constructors.count(m) || (!info->Members.count(m) && m == "CREATE"sv);
+                    constructor = info->Constructors.count(m) || (!info->Members.count(m) && m == "CREATE"_w);
                     return true;
                 }
             }
@@ -291,13 +291,13 @@ public:
     // The types a name before a dot may stand for; false when it may stand for something unknown.
     bool HeadTypes(const std::string& self, const std::string& head, std::unordered_set<std::string>& types)
     {
-        if (head == "SELF"sv) {
+        if (head == "SELF"_w) {
             if (self.empty())
                 return false;
             types.insert(self);
             return true;
         }
-        if (head == "RESULT"sv || head == "INHERITED"sv)
+        if (head == "RESULT"_w || head == "INHERITED"_w)
             return false;
         if (head[0] == '=') {
             // A value of a known type (a function's Result).
@@ -398,7 +398,7 @@ public:
             Helpers(m);
             // `for X in C` over an enumeration, a set, an array or a string: the language
             // enumerates it, no GetEnumerator is called.
-            if (known && m == "GETENUMERATOR"sv && !types.empty() &&
+            if (known && m == "GETENUMERATOR"_w && !types.empty() &&
                 std::all_of(types.begin(), types.end(), [&](const std::string& t) { return EnumeratedByLanguage(t); }))
                 return true;
             if (!known) {
@@ -534,7 +534,7 @@ public:
             if (target.empty())
                 continue;
             std::unordered_set<std::string> types;
-            if (target == "?"sv)
+            if (target == "?"_w)
                 return false;
             // The target as a chain that finds it: through the type of a target before.
             std::string form = target;
@@ -788,8 +788,8 @@ private:
     // system unit's.
     static bool IsRoot(const std::string& name)
     {
-        return name == "TOBJECT"sv || name == "IINTERFACE"sv || name == "IUNKNOWN"sv || name == "IDISPATCH"sv ||
-               name == "TINTERFACEDOBJECT"sv;
+        return name == "TOBJECT"_w || name == "IINTERFACE"_w || name == "IUNKNOWN"_w || name == "IDISPATCH"_w ||
+               name == "TINTERFACEDOBJECT"_w;
     }
 
     static bool IsBuiltin(const std::string& name) { return IsSystemType(name); }
@@ -965,9 +965,9 @@ bool TSymbolWorld::Managed(const std::string& key) const
     while (!stack.empty()) {
         const std::string& k = *stack.back();
         stack.pop_back();
-        if (k == "!U"sv)
+        if (k == "!U"_w)
             continue;
-        if (k == "!M"sv || ++steps > 10000)
+        if (k == "!M"_w || ++steps > 10000)
             return true;
         if (!seen.insert(k).second)
             continue;
@@ -995,19 +995,19 @@ public:
     bool AllDropped()
     {
         while (at_ < t_.size()) {
-            if (t_[at_] == ";"sv) {
+            if (t_[at_] == ";"_w) {
                 ++at_;
                 continue;
             }
-            if (t_[at_++] != "IF"sv)
+            if (t_[at_++] != "IF"_w)
                 return false;
             const std::optional<std::int64_t> test = Expression(0);
-            if (!test || at_ >= t_.size() || t_[at_++] != "THEN"sv)
+            if (!test || at_ >= t_.size() || t_[at_++] != "THEN"_w)
                 return false;
             // The statement guarded: up to the `;` outside parentheses.
             const std::size_t start = at_;
-            for (int depth = 0; at_ < t_.size() && !(depth == 0 && t_[at_] == ";"sv); ++at_)
-                depth += t_[at_] == "("sv ? 1 : t_[at_] == ")"sv ? -1 : 0;
+            for (int depth = 0; at_ < t_.size() && !(depth == 0 && t_[at_] == ";"_w); ++at_)
+                depth += t_[at_] == "("_w ? 1 : t_[at_] == ")"_w ? -1 : 0;
             if (*test != 0 && at_ > start)
                 return false;
         }
@@ -1031,11 +1031,11 @@ private:
         std::optional<std::int64_t> left = Expression(level + 1, depth + 1);
         while (left && at_ < t_.size()) {
             const std::string op = t_[at_];
-            const bool here = level == 0   ? op == "="sv || op == "<>"sv || op == "<"sv || op == ">"sv ||
-                                                   op == "<="sv || op == ">="sv
-                              : level == 1 ? op == "+"sv || op == "-"sv || op == "OR"sv || op == "XOR"sv
-                                           : op == "*"sv || op == "DIV"sv || op == "MOD"sv || op == "AND"sv ||
-                                                 op == "SHL"sv || op == "SHR"sv;
+            const bool here = level == 0   ? op == "="_w || op == "<>"_w || op == "<"_w || op == ">"_w ||
+                                                   op == "<="_w || op == ">="_w
+                              : level == 1 ? op == "+"_w || op == "-"_w || op == "OR"_w || op == "XOR"_w
+                                           : op == "*"_w || op == "DIV"_w || op == "MOD"_w || op == "AND"_w ||
+                                                 op == "SHL"_w || op == "SHR"_w;
             if (!here)
                 break;
             ++at_;
@@ -1044,24 +1044,24 @@ private:
                 return std::nullopt;
             const std::int64_t a = *left, b = *right;
             std::int64_t r = 0;
-            if (op == "="sv) left = a == b;
-            else if (op == "<>"sv) left = a != b;
-            else if (op == "<"sv) left = a < b;
-            else if (op == ">"sv) left = a > b;
-            else if (op == "<="sv) left = a <= b;
-            else if (op == ">="sv) left = a >= b;
+            if (op == "="_w) left = a == b;
+            else if (op == "<>"_w) left = a != b;
+            else if (op == "<"_w) left = a < b;
+            else if (op == ">"_w) left = a > b;
+            else if (op == "<="_w) left = a <= b;
+            else if (op == ">="_w) left = a >= b;
             // A result out of range is not evaluated (the compiler would reject or widen it).
-            else if (op == "+"sv) left = __builtin_add_overflow(a, b, &r) ? std::nullopt : std::optional<std::int64_t>(r);
-            else if (op == "-"sv) left = __builtin_sub_overflow(a, b, &r) ? std::nullopt : std::optional<std::int64_t>(r);
-            else if (op == "*"sv) left = __builtin_mul_overflow(a, b, &r) ? std::nullopt : std::optional<std::int64_t>(r);
-            else if (op == "OR"sv) left = a | b;
-            else if (op == "XOR"sv) left = a ^ b;
-            else if (op == "AND"sv) left = a & b;
-            else if ((op == "DIV"sv || op == "MOD"sv) && b != 0 && !(b == -1 && a == std::numeric_limits<std::int64_t>::min()))
-                left = op == "DIV"sv ? a / b : a % b;
-            else if ((op == "SHL"sv || op == "SHR"sv) && a >= 0 && b >= 0 && b < 63 &&
-                     (op == "SHR"sv || a <= (std::numeric_limits<std::int64_t>::max() >> b)))
-                left = op == "SHL"sv ? a << b : a >> b;
+            else if (op == "+"_w) left = __builtin_add_overflow(a, b, &r) ? std::nullopt : std::optional<std::int64_t>(r);
+            else if (op == "-"_w) left = __builtin_sub_overflow(a, b, &r) ? std::nullopt : std::optional<std::int64_t>(r);
+            else if (op == "*"_w) left = __builtin_mul_overflow(a, b, &r) ? std::nullopt : std::optional<std::int64_t>(r);
+            else if (op == "OR"_w) left = a | b;
+            else if (op == "XOR"_w) left = a ^ b;
+            else if (op == "AND"_w) left = a & b;
+            else if ((op == "DIV"_w || op == "MOD"_w) && b != 0 && !(b == -1 && a == std::numeric_limits<std::int64_t>::min()))
+                left = op == "DIV"_w ? a / b : a % b;
+            else if ((op == "SHL"_w || op == "SHR"_w) && a >= 0 && b >= 0 && b < 63 &&
+                     (op == "SHR"_w || a <= (std::numeric_limits<std::int64_t>::max() >> b)))
+                left = op == "SHL"_w ? a << b : a >> b;
             else return std::nullopt;
         }
         return left;
@@ -1072,8 +1072,8 @@ private:
         if (at_ >= t_.size() || depth > 32)
             return std::nullopt;
         const std::string& w = t_[at_++];
-        if (w == "("sv || w == "ORD"sv) {
-            if (w == "ORD"sv && (at_ >= t_.size() || t_[at_++] != "("sv))
+        if (w == "("_w || w == "ORD"_w) {
+            if (w == "ORD"_w && (at_ >= t_.size() || t_[at_++] != "("_w))
                 return std::nullopt;
             const std::optional<std::int64_t> inner = Expression(0, depth + 1);
             if (!Is(")"))
@@ -1081,25 +1081,25 @@ private:
             ++at_;
             return inner;
         }
-        if (w == "NOT"sv) {
+        if (w == "NOT"_w) {
             const std::optional<std::int64_t> v = Factor(depth + 1);
             return v ? std::optional<std::int64_t>(*v == 0 || *v == 1 ? 1 - *v : ~*v) : std::nullopt;
         }
-        if (w == "-"sv) {
+        if (w == "-"_w) {
             const std::optional<std::int64_t> v = Factor(depth + 1);
             return v && *v != std::numeric_limits<std::int64_t>::min() ? std::optional<std::int64_t>(-*v) : std::nullopt;
         }
-        if (w == "TRUE"sv || w == "FALSE"sv)
-            return w == "TRUE"sv ? 1 : 0;
-        if (w == "HIGH"sv || w == "LOW"sv) {
+        if (w == "TRUE"_w || w == "FALSE"_w)
+            return w == "TRUE"_w ? 1 : 0;
+        if (w == "HIGH"_w || w == "LOW"_w) {
             // High(TEnum), Low(TEnum): its last and first values' ordinals.
-            if (at_ + 2 >= t_.size() || t_[at_] != "("sv || t_[at_ + 2] != ")"sv)
+            if (at_ + 2 >= t_.size() || t_[at_] != "("_w || t_[at_ + 2] != ")"_w)
                 return std::nullopt;
             const std::optional<std::int64_t> count = lookup_(t_[at_ + 1], true);
             at_ += 3;
             if (!count)
                 return std::nullopt;
-            return w == "HIGH"sv ? *count - 1 : 0;
+            return w == "HIGH"_w ? *count - 1 : 0;
         }
         if (!w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '$' || w[0] == '%' || w[0] == '&'))
             return PascalWholeNumber(w);
@@ -1251,7 +1251,7 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
             return false;
         // X in S: the language's when every type S may have is a set type.
         const std::string right = entry.substr(separator + 1);
-        if (right == "!"sv)
+        if (right == "!"_w)
             return true; // a local declared `set of T`
         std::unordered_set<std::string> types;
         if (right.size() > 1 && right[0] == '=') {

@@ -1,5 +1,6 @@
 #include "pascal/UnitSymbols.h"
 
+#include "core/FixedWord.h"
 #include "core/Strings.h"
 #include "pascal/PascalTokenizer.h"
 
@@ -9,7 +10,6 @@
 #include <limits>
 #include <optional>
 
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -100,27 +100,27 @@ void TypeKeys(const std::vector<std::string>& words, const std::vector<std::stri
 {
     std::size_t i = 0;
     for (;;) {
-        while (i < words.size() && (words[i] == "PACKED"sv || words[i] == "BITPACKED"sv || words[i] == "TYPE"sv ||
-                                    words[i] == "SPECIALIZE"sv))
+        while (i < words.size() && (words[i] == "PACKED"_w || words[i] == "BITPACKED"_w || words[i] == "TYPE"_w ||
+                                    words[i] == "SPECIALIZE"_w))
             ++i;
         if (i >= words.size()) {
             keys.push_back("!M");
             return;
         }
-        if (words[i] != "ARRAY"sv)
+        if (words[i] != "ARRAY"_w)
             break;
         // A dynamic array needs finalizing; a static one as its elements do.
-        if (i + 1 < words.size() && words[i + 1] == "OF"sv) {
+        if (i + 1 < words.size() && words[i + 1] == "OF"_w) {
             keys.push_back("!M");
             return;
         }
         std::size_t depth = 0, of = 0;
         for (std::size_t j = i + 1; j < words.size(); ++j) {
-            if (words[j] == "["sv || words[j] == "("sv)
+            if (words[j] == "["_w || words[j] == "("_w)
                 ++depth;
-            else if ((words[j] == "]"sv || words[j] == ")"sv) && depth > 0)
+            else if ((words[j] == "]"_w || words[j] == ")"_w) && depth > 0)
                 --depth;
-            else if (words[j] == "OF"sv && depth == 0) {
+            else if (words[j] == "OF"_w && depth == 0) {
                 of = j;
                 break;
             }
@@ -132,30 +132,30 @@ void TypeKeys(const std::vector<std::string>& words, const std::vector<std::stri
         i = of + 1;
     }
     const std::string& w = words[i];
-    if (w == "RECORD"sv || w == "OBJECT"sv) {
+    if (w == "RECORD"_w || w == "OBJECT"_w) {
         if (parts.empty())
             keys.push_back("!U");
         keys.insert(keys.end(), parts.begin(), parts.end());
         return;
     }
-    if (w == "STRING"sv) {
-        keys.push_back(i + 1 < words.size() && words[i + 1] == "["sv ? "!U" : "!M");
+    if (w == "STRING"_w) {
+        keys.push_back(i + 1 < words.size() && words[i + 1] == "["_w ? "!U" : "!M");
         return;
     }
-    if (w == "^"sv || w == "SET"sv || w == "("sv || w == "FILE"sv || w == "PROCEDURE"sv || w == "FUNCTION"sv || w == "CLASS"sv ||
-        w == "-"sv || w == "'"sv || w == "#"sv || (w[0] >= '0' && w[0] <= '9') || w[0] == '$' || w[0] == '%') {
+    if (w == "^"_w || w == "SET"_w || w == "("_w || w == "FILE"_w || w == "PROCEDURE"_w || w == "FUNCTION"_w || w == "CLASS"_w ||
+        w == "-"_w || w == "'"_w || w == "#"_w || (w[0] >= '0' && w[0] <= '9') || w[0] == '$' || w[0] == '%') {
         keys.push_back("!U");
         return;
     }
-    if (w == "REFERENCE"sv || w == "INTERFACE"sv || w == "DISPINTERFACE"sv) {
+    if (w == "REFERENCE"_w || w == "INTERFACE"_w || w == "DISPINTERFACE"_w) {
         keys.push_back("!M");
         return;
     }
     // A name, perhaps dotted (Unit.Name) or a range between two names.
     std::size_t last = i;
-    while (last + 2 < words.size() && words[last + 1] == "."sv && words[last + 2] != "."sv)
+    while (last + 2 < words.size() && words[last + 1] == "."_w && words[last + 2] != "."_w)
         last += 2;
-    if (last + 1 < words.size() && words[last + 1] == "."sv ) {
+    if (last + 1 < words.size() && words[last + 1] == "."_w ) {
         keys.push_back("!U"); // Low..High
         return;
     }
@@ -543,14 +543,14 @@ private:
         if (t.Kind != TPascalTokenKind::Identifier || t.Escaped)
             return;
         const std::string upper = UpperCase(t.Text);
-        if (upper == "REPEAT"sv || upper == "ASM"sv)
+        if (upper == "REPEAT"_w || upper == "ASM"_w)
             w.Forever = true;
     }
 
     // Ends the `with` scopes whose statement `t` ended.
     void EndWithStatements(const TPascalToken& t)
     {
-        const bool semicolon = t.Kind == TPascalTokenKind::Symbol && t.Text == ";"sv;
+        const bool semicolon = t.Kind == TPascalTokenKind::Symbol && t.Text == ";"_w;
         while (!withScopes_.empty()) {
             TWithScope& w = withScopes_.back();
             if (w.Frame >= frames_.size()) { // its routine is done
@@ -600,8 +600,8 @@ private:
     {
         // with (A - B) do: "(A-B)", the result of an operator on two names.
         const std::vector<std::string>& h = withHeadTokens_;
-        const bool binary = h.size() == 5 && h[0] == "("sv && h[4] == ")"sv &&
-                            (h[2] == "+"sv || h[2] == "-"sv || h[2] == "*"sv) && IsNameText(h[1]) && IsNameText(h[3]);
+        const bool binary = h.size() == 5 && h[0] == "("_w && h[4] == ")"_w &&
+                            (h[2] == "+"_w || h[2] == "-"_w || h[2] == "*"_w) && IsNameText(h[1]) && IsNameText(h[3]);
         // A local or parameter there stands for its type ("=TYPE").
         const auto operand = [&](const std::string& name) {
             const std::string* type = LocalType(name);
@@ -650,18 +650,18 @@ private:
     void FlushPending()
     {
         for (const std::string& name : pending_) {
-            if (name == "FORWARD"sv || name == "EXTERNAL"sv) {
+            if (name == "FORWARD"_w || name == "EXTERNAL"_w) {
                 // A routine declared without a body here.
                 TFrame* top = Top();
                 if (top && top->Kind == TFrameKind::Routine && !top->Body)
                     Pop();
                 continue;
             }
-            if (name == "OVERLOAD"sv && !lastRoutine_.empty()) {
+            if (name == "OVERLOAD"_w && !lastRoutine_.empty()) {
                 Result.Overloads.insert(lastRoutine_);
                 continue;
             }
-            if (name == "DEFAULT"sv && lastPropertyIndexed_) {
+            if (name == "DEFAULT"_w && lastPropertyIndexed_) {
                 if (section_ == Interface && routines_ == 0)
                     Result.Members.insert("[DEFAULT]");
                 // What indexing a value of the structure gives: the property's type.
@@ -694,11 +694,11 @@ private:
         // const X = 9; const Y = -$10: a number, which a set of numbers may hold.
         if (decl_.Kind == TDeclKind::Const && !decl_.TypedConst && decl_.Phase == TPhase::Expr && AtUnitLevel() &&
             !decl_.Words.empty() && Result.NumericConsts.size() < 100000) {
-            const bool negative = decl_.Words[0] == "-"sv && decl_.Words.size() > 1;
+            const bool negative = decl_.Words[0] == "-"_w && decl_.Words.size() > 1;
             const std::string& first = decl_.Words[negative ? 1 : 0];
             // const Q = ''''; const CR = #13: a character, which a set of characters may hold.
-            const bool character = (decl_.Words.size() == 1 && first == "'"sv && decl_.CharString) ||
-                                   (decl_.Words.size() == 2 && first == "#"sv);
+            const bool character = (decl_.Words.size() == 1 && first == "'"_w && decl_.CharString) ||
+                                   (decl_.Words.size() == 2 && first == "#"_w);
             if (character)
                 Result.NumericConsts.insert(decl_.Declared.begin(), decl_.Declared.end());
             else if (!first.empty() && (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '$' ||
@@ -713,18 +713,18 @@ private:
         // TE = (A, B, C): an enumeration of three values.
         if (decl_.Kind == TDeclKind::Type && decl_.EnumDepth >= 0 && decl_.EnumCount > 0 && !decl_.EnumValued &&
             AtUnitLevel() &&
-            decl_.Words.size() == 2 && decl_.Words[0] == "("sv && Result.EnumCounts.size() < 100000)
+            decl_.Words.size() == 2 && decl_.Words[0] == "("_w && Result.EnumCounts.size() < 100000)
             for (const std::string& name : decl_.Declared)
                 Result.EnumCounts[name] = decl_.EnumCount;
         if (decl_.Kind == TDeclKind::Var && decl_.Phase == TPhase::Expr && !decl_.Words.empty() &&
-            decl_.Words[0] == "SET"sv && !frames_.empty() && frames_.back().Kind == TFrameKind::Routine &&
+            decl_.Words[0] == "SET"_w && !frames_.empty() && frames_.back().Kind == TFrameKind::Routine &&
             frames_.back().LocalSets.size() < 100000)
             frames_.back().LocalSets.insert(decl_.Declared.begin(), decl_.Declared.end());
         if (decl_.Kind == TDeclKind::Type && decl_.Phase == TPhase::Expr && AtUnitLevel() && !decl_.Words.empty() &&
             Result.SetTypes.size() + Result.EnumTypes.size() < 100000) {
-            if (decl_.Words[0] == "SET"sv)
+            if (decl_.Words[0] == "SET"_w)
                 Result.SetTypes.insert(decl_.Declared.begin(), decl_.Declared.end());
-            else if (decl_.Words[0] == "("sv && decl_.EnumDepth >= 0 && decl_.EnumCount > 0)
+            else if (decl_.Words[0] == "("_w && decl_.EnumDepth >= 0 && decl_.EnumCount > 0)
                 Result.EnumTypes.insert(decl_.Declared.begin(), decl_.Declared.end());
         }
         if (decl_.Phase == TPhase::Expr && (decl_.Kind == TDeclKind::Var || decl_.Kind == TDeclKind::Type ||
@@ -735,7 +735,7 @@ private:
                 // What a member of a value of the type is looked up in: TFoo = TBar,
                 // TFoo = class of TBar.
                 std::string target = SimpleType(decl_.Words);
-                if (decl_.Words.size() == 2 && decl_.Words[0] == "CLASS"sv)
+                if (decl_.Words.size() == 2 && decl_.Words[0] == "CLASS"_w)
                     target = decl_.Words[1];
                 if (AtUnitLevel()) {
                     for (const std::string& name : decl_.Declared) {
@@ -804,62 +804,62 @@ private:
     static std::string SimpleType(const std::vector<std::string>& words)
     {
         std::size_t i = 0;
-        if (i < words.size() && words[i] == "["sv) {
+        if (i < words.size() && words[i] == "["_w) {
             // A property's index list.
-            while (i < words.size() && words[i] != "]"sv)
+            while (i < words.size() && words[i] != "]"_w)
                 ++i;
             ++i;
         }
         // array [...] of T, array of T: "[]" before T's name for each dimension.
         std::string dims;
         for (;;) {
-            while (i < words.size() && (words[i] == "TYPE"sv || words[i] == "SPECIALIZE"sv || words[i] == "PACKED"sv ||
-                                        words[i] == "BITPACKED"sv))
+            while (i < words.size() && (words[i] == "TYPE"_w || words[i] == "SPECIALIZE"_w || words[i] == "PACKED"_w ||
+                                        words[i] == "BITPACKED"_w))
                 ++i;
-            if (i >= words.size() || words[i] != "ARRAY"sv)
+            if (i >= words.size() || words[i] != "ARRAY"_w)
                 break;
             if (dims.size() >= 16)
                 return {};
             std::size_t j = i + 1, depth = 0;
-            if (j < words.size() && words[j] == "["sv) {
+            if (j < words.size() && words[j] == "["_w) {
                 // array [A, B] of T: two dimensions.
                 dims += "[]";
                 for (; j < words.size(); ++j) {
-                    if (words[j] == "["sv || words[j] == "("sv)
+                    if (words[j] == "["_w || words[j] == "("_w)
                         ++depth;
-                    else if ((words[j] == "]"sv || words[j] == ")"sv) && --depth == 0)
+                    else if ((words[j] == "]"_w || words[j] == ")"_w) && --depth == 0)
                         break;
-                    else if (words[j] == ","sv && depth == 1)
+                    else if (words[j] == ","_w && depth == 1)
                         dims += "[]";
                 }
                 ++j;
             } else {
                 dims += "[]";
             }
-            if (j >= words.size() || words[j] != "OF"sv)
+            if (j >= words.size() || words[j] != "OF"_w)
                 return {};
             i = j + 1;
         }
         if (i >= words.size())
             return {};
         if (!dims.empty()) {
-            if (words[i] == "CONST"sv)
+            if (words[i] == "CONST"_w)
                 return {}; // array of const
             const std::string element = SimpleType(std::vector<std::string>(words.begin() + i, words.end()));
             return element.empty() ? std::string() : dims + element;
         }
         // `string` (not `string[N]`) is a type for all it is a reserved word.
-        if (words[i] == "STRING"sv && i + 1 == words.size())
+        if (words[i] == "STRING"_w && i + 1 == words.size())
             return words[i];
         // ^T: "^T", a pointer to T.
-        if (words[i] == "^"sv && i + 1 < words.size() && dims.empty()) {
+        if (words[i] == "^"_w && i + 1 < words.size() && dims.empty()) {
             const std::string target = SimpleType(std::vector<std::string>(words.begin() + i + 1, words.end()));
             return target.empty() || target[0] == '^' ? std::string() : '^' + target;
         }
         const char c = words[i][0];
         if (!((c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80) || IsPascalReservedWord(words[i]))
             return {};
-        while (i + 2 < words.size() && words[i + 1] == "."sv && words[i + 2] != "."sv)
+        while (i + 2 < words.size() && words[i + 1] == "."_w && words[i + 2] != "."_w)
             i += 2;
         return words[i];
     }
@@ -885,10 +885,10 @@ private:
         switch (t.Text[0]) {
         case '+': r.Operators |= opPlus; break;
         case '-': r.Operators |= opMinus; break;
-        case '*': r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == "*"sv ? opPower : opStar; break;
+        case '*': r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == "*"_w ? opPower : opStar; break;
         case '/': r.Operators |= opSlash; break;
         case '=':
-            r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == ":"sv ? opAssign : opEqual;
+            r.Operators |= prevKind_ == TPascalTokenKind::Symbol && prev_ == ":"_w ? opAssign : opEqual;
             break;
         case '<': r.Operators |= opLess; break;
         case '>': r.Operators |= opGreater; break;
@@ -900,19 +900,19 @@ private:
     void KeywordOperator(const std::string& w)
     {
         TNameRefs& r = Refs();
-        if (w == "DIV"sv) r.Operators |= opDiv;
-        else if (w == "MOD"sv) r.Operators |= opMod;
-        else if (w == "AND"sv) r.Operators |= opAnd;
-        else if (w == "OR"sv) r.Operators |= opOr;
-        else if (w == "XOR"sv) r.Operators |= opXor;
-        else if (w == "NOT"sv) r.Operators |= opNot;
-        else if (w == "SHL"sv) r.Operators |= opShl;
-        else if (w == "SHR"sv) r.Operators |= opShr;
-        else if (w == "IN"sv) {
+        if (w == "DIV"_w) r.Operators |= opDiv;
+        else if (w == "MOD"_w) r.Operators |= opMod;
+        else if (w == "AND"_w) r.Operators |= opAnd;
+        else if (w == "OR"_w) r.Operators |= opOr;
+        else if (w == "XOR"_w) r.Operators |= opXor;
+        else if (w == "NOT"_w) r.Operators |= opNot;
+        else if (w == "SHL"_w) r.Operators |= opShl;
+        else if (w == "SHR"_w) r.Operators |= opShr;
+        else if (w == "IN"_w) {
             // Decided by what follows (InOperand); what stands before it is kept.
             inOperand_ = 1;
             inLeft_ = prevKind_ == TPascalTokenKind::Identifier && !prevEscaped_ && !IsPascalReservedWord(prev_) &&
-                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == "."sv)
+                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == "."_w)
                           ? prev_
                           : std::string("?");
         }
@@ -923,7 +923,7 @@ private:
     // number or nothing (c in ['a'..'z'], n in [1, 2], x in []).
     void InOperand(const TPascalToken& t)
     {
-        if (inOperand_ == 1 && t.Kind == TPascalTokenKind::Symbol && t.Text == "["sv) {
+        if (inOperand_ == 1 && t.Kind == TPascalTokenKind::Symbol && t.Text == "["_w) {
             inOperand_ = 2;
             return;
         }
@@ -932,7 +932,7 @@ private:
             // The name on the right stands alone unless a dot, a call, an index or a
             // dereference follows it.
             const bool alone = !(t.Kind == TPascalTokenKind::Symbol &&
-                                 (t.Text == "."sv || t.Text == "("sv || t.Text == "["sv || t.Text == "^"sv));
+                                 (t.Text == "."_w || t.Text == "("_w || t.Text == "["_w || t.Text == "^"_w));
             AddInLeft(alone ? inLeft_ + '\x1f' + inRight_ : inLeft_);
             inOperand_ = 0;
             return;
@@ -940,8 +940,8 @@ private:
         const bool set = inOperand_ == 2 &&
                          (t.Kind == TPascalTokenKind::Number ||
                           // #13, ^H: characters
-                          (t.Kind == TPascalTokenKind::Symbol && (t.Text == "]"sv || t.Text == "#"sv || t.Text == "^"sv)) ||
-                          (t.Kind == TPascalTokenKind::String && (t.Text.size() == 1 || t.Text == "''"sv)));
+                          (t.Kind == TPascalTokenKind::Symbol && (t.Text == "]"_w || t.Text == "#"_w || t.Text == "^"_w)) ||
+                          (t.Kind == TPascalTokenKind::String && (t.Text.size() == 1 || t.Text == "''"_w)));
         if (!set) {
             Refs().Operators |= opIn;
             if (inOperand_ == 1 && word && !IsPascalReservedWord(UpperCase(t.Text)) && memberScopes_ == 0) {
@@ -1004,8 +1004,8 @@ private:
     // (perhaps a unit's, qualifying what follows) otherwise.
     void Reference(const std::string& upper)
     {
-        const bool afterDot = prevKind_ == TPascalTokenKind::Symbol && prev_ == "."sv &&
-                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == "."sv);
+        const bool afterDot = prevKind_ == TPascalTokenKind::Symbol && prev_ == "."_w &&
+                              !(prev2Kind_ == TPascalTokenKind::Symbol && prev2_ == "."_w);
         if (inherited_) {
             inherited_ = false;
             const std::string& self = SelfClass();
@@ -1052,24 +1052,24 @@ private:
         // The module's heading.
         if (section_ == Heading && !headingDone_) {
             if (Result.Kind == TModuleKind::Unknown && keyword) {
-                if (upper == "UNIT"sv) Result.Kind = TModuleKind::Unit;
-                else if (upper == "PROGRAM"sv) Result.Kind = TModuleKind::Program;
-                else if (upper == "LIBRARY"sv) Result.Kind = TModuleKind::Library;
+                if (upper == "UNIT"_w) Result.Kind = TModuleKind::Unit;
+                else if (upper == "PROGRAM"_w) Result.Kind = TModuleKind::Program;
+                else if (upper == "LIBRARY"_w) Result.Kind = TModuleKind::Library;
                 if (Result.Kind != TModuleKind::Unknown) {
                     readingName_ = true;
                     return;
                 }
             }
-            if (Result.Kind == TModuleKind::Unknown && word && !t.Escaped && upper == "PACKAGE"sv) {
+            if (Result.Kind == TModuleKind::Unknown && word && !t.Escaped && upper == "PACKAGE"_w) {
                 Result.Kind = TModuleKind::Package;
                 readingName_ = true;
                 return;
             }
             if (readingName_) {
                 if (word) {
-                    if (!Result.Name.empty() && prev_ == "."sv)
+                    if (!Result.Name.empty() && prev_ == "."_w)
                         Result.Name += '.';
-                    if (Result.Name.empty() || prev_ == "."sv)
+                    if (Result.Name.empty() || prev_ == "."_w)
                         Result.Name += std::string(t.Text);
                     return;
                 }
@@ -1104,7 +1104,7 @@ private:
             } else if (IsSym(t, ',')) {
                 expectName_ = true;
             } else if (IsSym(t, ';') || keyword) {
-                if (!(keyword && upper == "IN"sv)) {
+                if (!(keyword && upper == "IN"_w)) {
                     clause_ = false;
                     inContains_ = false;
                 }
@@ -1114,13 +1114,13 @@ private:
             if (clause_)
                 return;
         }
-        if (keyword && upper == "USES"sv && frames_.empty()) {
+        if (keyword && upper == "USES"_w && frames_.empty()) {
             FlushPending();
             clause_ = true;
             expectName_ = true;
             return;
         }
-        if (word && !t.Escaped && upper == "CONTAINS"sv && Result.Kind == TModuleKind::Package && frames_.empty()) {
+        if (word && !t.Escaped && upper == "CONTAINS"_w && Result.Kind == TModuleKind::Package && frames_.empty()) {
             clause_ = true;
             inContains_ = true;
             expectName_ = true;
@@ -1129,16 +1129,16 @@ private:
 
         // The module's sections.
         if (keyword && frames_.empty() && decl_.Phase != TPhase::Expr) {
-            if (upper == "INTERFACE"sv && Result.Kind == TModuleKind::Unit && section_ == Heading) {
+            if (upper == "INTERFACE"_w && Result.Kind == TModuleKind::Unit && section_ == Heading) {
                 section_ = Interface;
                 return;
             }
-            if (upper == "IMPLEMENTATION"sv) {
+            if (upper == "IMPLEMENTATION"_w) {
                 StartDecl(TDeclKind::None);
                 section_ = Rest;
                 return;
             }
-            if (upper == "INITIALIZATION"sv || upper == "FINALIZATION"sv) {
+            if (upper == "INITIALIZATION"_w || upper == "FINALIZATION"_w) {
                 StartDecl(TDeclKind::None);
                 section_ = Rest;
                 topCode_ = true;
@@ -1147,7 +1147,7 @@ private:
             }
         }
         if (((initSection_ && topCode_ && frames_.empty()) || (!frames_.empty() && frames_.front().UnitInit)) &&
-            !(keyword && upper == "END"sv)) {
+            !(keyword && upper == "END"_w)) {
             if (!IsSym(t, ';')) {
                 if (frames_.empty())
                     Result.HasInitCode = true;
@@ -1160,7 +1160,7 @@ private:
         if ((t.Kind == TPascalTokenKind::Number || t.Kind == TPascalTokenKind::String) && !InCode() &&
             decl_.Phase == TPhase::Expr && decl_.Depth == 0) {
             if (decl_.Words.empty() && t.Kind == TPascalTokenKind::String)
-                decl_.CharString = t.Text.size() == 1 || t.Text == "''"sv;
+                decl_.CharString = t.Text.size() == 1 || t.Text == "''"_w;
             AddWord(t.Kind == TPascalTokenKind::Number ? std::string(t.Text) : std::string("'"));
         }
         if (word && !keyword) {
@@ -1187,7 +1187,7 @@ private:
             asAt_ = 0;
         }
         if (InCode()) {
-            if (upper == "RESULT"sv) {
+            if (upper == "RESULT"_w) {
                 // A value of the function's result type: "=TYPE" stands for one.
                 // In a procedure nested in a function, the function's.
                 chain_.clear();
@@ -1197,7 +1197,7 @@ private:
                             chain_ = '=' + it->ResultType;
                         break;
                     }
-            } else if (upper == "SELF"sv) {
+            } else if (upper == "SELF"_w) {
                 chain_ = upper;
             }
             else
@@ -1215,7 +1215,7 @@ private:
                 pending_.push_back(upper);
                 return;
             }
-            if (pending_.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == ","sv)) {
+            if (pending_.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == ","_w)) {
                 if (pending_.size() < 4096)
                     pending_.push_back(upper);
                 return;
@@ -1247,7 +1247,7 @@ private:
                 }
                 return;
             }
-            if (upper == "HELPER"sv && !decl_.Words.empty() && decl_.Words.back() == "TYPE"sv) {
+            if (upper == "HELPER"_w && !decl_.Words.empty() && decl_.Words.back() == "TYPE"_w) {
                 // type helper for T
                 decl_.StructWord = "TYPE";
                 decl_.StructIsRecord = false;
@@ -1273,9 +1273,9 @@ private:
                 return;
             }
             if (decl_.StructState == 6 && parentsDepth_ == 1 && !parentDone_) {
-                if (prev_ == "("sv || (prev_ == "SPECIALIZE"sv && prev2_ == "("sv))
+                if (prev_ == "("_w || (prev_ == "SPECIALIZE"_w && prev2_ == "("_w))
                     decl_.StructParent = upper;
-                else if (prev_ == "."sv && !decl_.StructParent.empty() && decl_.StructParent.size() < 256)
+                else if (prev_ == "."_w && !decl_.StructParent.empty() && decl_.StructParent.size() < 256)
                     decl_.StructParent += '.' + upper; // Unit.TParent
             }
             Reference(upper);
@@ -1308,12 +1308,12 @@ private:
             return;
         }
         if (afterResultColon_) {
-            if (decl_.ResultType.empty() || prev_ == "."sv)
+            if (decl_.ResultType.empty() || prev_ == "."_w)
                 decl_.ResultType = upper;
             Reference(upper);
             return;
         }
-        if (decl_.RoutineName.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == "."sv)) {
+        if (decl_.RoutineName.empty() || (prevKind_ == TPascalTokenKind::Symbol && prev_ == "."_w)) {
             if (!decl_.RoutineName.empty()) {
                 decl_.Method = true;
                 decl_.MethodClass = decl_.RoutineName;
@@ -1331,18 +1331,18 @@ private:
 
     void ParamWord(const std::string& upper)
     {
-        if (paramType_ && paramArray_ && decl_.ParamDepth == 1 && paramTypeName_.empty() && prev_ == "OF"sv) {
+        if (paramType_ && paramArray_ && decl_.ParamDepth == 1 && paramTypeName_.empty() && prev_ == "OF"_w) {
             paramTypeName_ = "[]" + upper; // array of T
             Reference(upper);
             return;
         }
         if (paramType_) {
-            if (decl_.ParamDepth == 1 && ((paramTypeName_.empty() && prev_ == ":"sv) || (!paramTypeName_.empty() && prev_ == "."sv)))
+            if (decl_.ParamDepth == 1 && ((paramTypeName_.empty() && prev_ == ":"_w) || (!paramTypeName_.empty() && prev_ == "."_w)))
                 paramTypeName_ = upper;
             Reference(upper);
             return;
         }
-        if (upper == "CONSTREF"sv)
+        if (upper == "CONSTREF"_w)
             return;
         if (decl_.ParamDepth == 1 && paramNames_.size() < 256)
             paramNames_.push_back(upper);
@@ -1448,9 +1448,9 @@ private:
     {
         switch (decl_.StructState) {
         case 1: // right after the keyword
-            if (upper == "SEALED"sv || upper == "ABSTRACT"sv)
+            if (upper == "SEALED"_w || upper == "ABSTRACT"_w)
                 return true;
-            if (upper == "HELPER"sv) {
+            if (upper == "HELPER"_w) {
                 decl_.StructState = 3;
                 decl_.StructHelper = true;
                 return true;
@@ -1458,7 +1458,7 @@ private:
             OpenStruct();
             return false;
         case 2: // after the parents' list
-            if (upper == "HELPER"sv) {
+            if (upper == "HELPER"_w) {
                 decl_.StructState = 3;
                 decl_.StructHelper = true;
                 return true;
@@ -1472,7 +1472,7 @@ private:
             decl_.StructState = 5;
             return true;
         case 5:
-            if (prevKind_ == TPascalTokenKind::Symbol && prev_ == "."sv) {
+            if (prevKind_ == TPascalTokenKind::Symbol && prev_ == "."_w) {
                 RefMember(upper);
                 return true;
             }
@@ -1492,7 +1492,7 @@ private:
         frame.Info.Parent = decl_.StructParent;
         frame.Info.Helper = decl_.StructHelper;
         frame.Info.Exported = section_ == Interface && routines_ == 0;
-        frame.Interface = decl_.StructWord == "INTERFACE"sv || decl_.StructWord == "DISPINTERFACE"sv;
+        frame.Interface = decl_.StructWord == "INTERFACE"_w || decl_.StructWord == "DISPINTERFACE"_w;
         decl_.StructState = 0;
         decl_.Phase = TPhase::Expr;
         frame.Saved = decl_;
@@ -1536,7 +1536,7 @@ private:
             return;
         }
         KeywordOperator(w);
-        if (w == "OF"sv && variantCase_ && !InCode()) {
+        if (w == "OF"_w && variantCase_ && !InCode()) {
             FlushPending();
             variantCase_ = false;
             decl_ = TDecl();
@@ -1545,7 +1545,7 @@ private:
                 st->Labels.push_back(st->Variant);
             return;
         }
-        if (w == "END"sv) {
+        if (w == "END"_w) {
             End();
             return;
         }
@@ -1562,32 +1562,32 @@ private:
                 if (paramType_) {
                     AddWord(w);
                     // S: string; A: array of T: their types, as the names of types are kept.
-                    if (decl_.ParamDepth == 1 && paramTypeName_.empty() && prev_ == ":"sv) {
-                        if (w == "STRING"sv)
+                    if (decl_.ParamDepth == 1 && paramTypeName_.empty() && prev_ == ":"_w) {
+                        if (w == "STRING"_w)
                             paramTypeName_ = w;
-                        else if (w == "ARRAY"sv)
+                        else if (w == "ARRAY"_w)
                             paramArray_ = true;
-                    } else if (decl_.ParamDepth == 1 && paramTypeName_.empty() && paramArray_ && prev_ == "OF"sv &&
-                               w == "STRING"sv) {
+                    } else if (decl_.ParamDepth == 1 && paramTypeName_.empty() && paramArray_ && prev_ == "OF"_w &&
+                               w == "STRING"_w) {
                         paramTypeName_ = "[]STRING"; // array of string
                     }
                 }
                 return;
             }
             // function F: string: a string's index is a character.
-            if (afterResultColon_ && w == "STRING"sv && decl_.ResultType.empty())
+            if (afterResultColon_ && w == "STRING"_w && decl_.ResultType.empty())
                 decl_.ResultType = w;
             return;
         }
         if (decl_.Phase == TPhase::Struct) {
             // class(specialize TList<T>): the parent is the generic's.
-            if (decl_.StructState == 6 && w == "SPECIALIZE"sv)
+            if (decl_.StructState == 6 && w == "SPECIALIZE"_w)
                 return;
-            if (decl_.StructState == 3 && w == "FOR"sv) {
+            if (decl_.StructState == 3 && w == "FOR"_w) {
                 decl_.StructState = 4;
                 return;
             }
-            if (decl_.StructState == 1 && w == "OF"sv) {
+            if (decl_.StructState == 1 && w == "OF"_w) {
                 // class of X
                 decl_.StructState = 0;
                 decl_.Phase = TPhase::Expr;
@@ -1604,29 +1604,29 @@ private:
         // `class` qualifies the word right after it only (class var, class procedure).
         const bool classModifier = classModifier_;
         classModifier_ = false;
-        if (w == "CONST"sv || w == "RESOURCESTRING"sv) {
+        if (w == "CONST"_w || w == "RESOURCESTRING"_w) {
             StartDecl(TDeclKind::Const);
-        } else if (w == "TYPE"sv) {
+        } else if (w == "TYPE"_w) {
             StartDecl(TDeclKind::Type);
-        } else if (w == "VAR"sv || w == "THREADVAR"sv) {
+        } else if (w == "VAR"_w || w == "THREADVAR"_w) {
             StartDecl(TDeclKind::Var);
-        } else if (w == "LABEL"sv) {
+        } else if (w == "LABEL"_w) {
             StartDecl(TDeclKind::Label);
-        } else if (w == "EXPORTS"sv) {
+        } else if (w == "EXPORTS"_w) {
             StartDecl(TDeclKind::Exports);
-        } else if (w == "PROPERTY"sv) {
+        } else if (w == "PROPERTY"_w) {
             StartDecl(TDeclKind::Property);
             propertyName_ = true;
-        } else if (w == "PROCEDURE"sv || w == "FUNCTION"sv || w == "CONSTRUCTOR"sv || w == "DESTRUCTOR"sv) {
-            classConstructor_ = classModifier && (w == "CONSTRUCTOR"sv || w == "DESTRUCTOR"sv);
+        } else if (w == "PROCEDURE"_w || w == "FUNCTION"_w || w == "CONSTRUCTOR"_w || w == "DESTRUCTOR"_w) {
+            classConstructor_ = classModifier && (w == "CONSTRUCTOR"_w || w == "DESTRUCTOR"_w);
             BeginRoutine(false);
-            decl_.Constructor = w == "CONSTRUCTOR"sv && !classConstructor_;
-        } else if (w == "OPERATOR"sv) {
+            decl_.Constructor = w == "CONSTRUCTOR"_w && !classConstructor_;
+        } else if (w == "OPERATOR"_w) {
             BeginRoutine(true);
-        } else if (w == "CLASS"sv) {
+        } else if (w == "CLASS"_w) {
             FlushPending();
             classModifier_ = true;
-        } else if (w == "BEGIN"sv || w == "ASM"sv) {
+        } else if (w == "BEGIN"_w || w == "ASM"_w) {
             FlushPending();
             decl_ = TDecl();
             TFrame* top = Top();
@@ -1642,11 +1642,11 @@ private:
             } else {
                 Push(Frame(TFrameKind::Block));
             }
-        } else if (w == "CASE"sv && InStruct()) {
+        } else if (w == "CASE"_w && InStruct()) {
             // The variant part of a record: `case Tag: T of` then labels and field lists.
             FlushPending();
             variantCase_ = true;
-        } else if (w == "GENERIC"sv || w == "INLINE"sv || w == "PACKED"sv || w == "OUT"sv) {
+        } else if (w == "GENERIC"_w || w == "INLINE"_w || w == "PACKED"_w || w == "OUT"_w) {
             // nothing
         } else {
             FlushPending();
@@ -1657,15 +1657,15 @@ private:
     {
         if (decl_.Depth == 0)
             AddWord(w);
-        if (decl_.Depth == 0 && (w == "CLASS"sv || w == "OBJECT"sv || w == "INTERFACE"sv || w == "DISPINTERFACE"sv || w == "RECORD"sv)) {
-            const bool afterOf = prev_ == "OF"sv && prevKind_ == TPascalTokenKind::Identifier;
-            if (afterOf || (w == "CLASS"sv && decl_.Kind == TDeclKind::Var && !InStruct() && false))
+        if (decl_.Depth == 0 && (w == "CLASS"_w || w == "OBJECT"_w || w == "INTERFACE"_w || w == "DISPINTERFACE"_w || w == "RECORD"_w)) {
+            const bool afterOf = prev_ == "OF"_w && prevKind_ == TPascalTokenKind::Identifier;
+            if (afterOf || (w == "CLASS"_w && decl_.Kind == TDeclKind::Var && !InStruct() && false))
                 return;
-            if (w == "CLASS"sv && decl_.Words.size() > 1 && decl_.Words[decl_.Words.size() - 2] == "OF"sv)
+            if (w == "CLASS"_w && decl_.Words.size() > 1 && decl_.Words[decl_.Words.size() - 2] == "OF"_w)
                 return;
             decl_.StructWord = w;
-            decl_.StructIsRecord = w == "RECORD"sv || w == "OBJECT"sv;
-            if (w == "RECORD"sv) {
+            decl_.StructIsRecord = w == "RECORD"_w || w == "OBJECT"_w;
+            if (w == "RECORD"_w) {
                 decl_.StructState = 1; // HELPER may follow, else the fields
                 decl_.Phase = TPhase::Struct;
                 return;
@@ -1674,44 +1674,44 @@ private:
             decl_.Phase = TPhase::Struct;
             return;
         }
-        if (w == "PROCEDURE"sv || w == "FUNCTION"sv) {
+        if (w == "PROCEDURE"_w || w == "FUNCTION"_w) {
             procType_ = true;
             return;
         }
-        if (decl_.EnumDepth < 0 && w == "OF"sv && decl_.Depth == 0) {
+        if (decl_.EnumDepth < 0 && w == "OF"_w && decl_.Depth == 0) {
             return;
         }
     }
 
     void CodeKeyword(const std::string& w)
     {
-        if (w == "BEGIN"sv || w == "CASE"sv || w == "TRY"sv || w == "ASM"sv) {
+        if (w == "BEGIN"_w || w == "CASE"_w || w == "TRY"_w || w == "ASM"_w) {
             Push(Frame(TFrameKind::Block));
-        } else if (withHead_ && w != "DO"sv) {
+        } else if (withHead_ && w != "DO"_w) {
             // with X as T do: a T; with (X as T) do as well; anything else is not followed.
-            if (w == "AS"sv && !withComplex_ && callees_.size() == withDepth_ && !chain_.empty())
+            if (w == "AS"_w && !withComplex_ && callees_.size() == withDepth_ && !chain_.empty())
                 asAt_ = ~std::size_t{0};
-            else if (w == "AS"sv && !withComplex_ && callees_.size() == withDepth_ + 1 && callees_.back().empty())
+            else if (w == "AS"_w && !withComplex_ && callees_.size() == withDepth_ + 1 && callees_.back().empty())
                 asAt_ = callees_.size();
             else
                 withComplex_ = true;
-        } else if (w == "AS"sv && !callees_.empty() && callees_.back().empty()) {
+        } else if (w == "AS"_w && !callees_.empty() && callees_.back().empty()) {
             // (X as T).Member: a T.
             asAt_ = callees_.size();
         }
-        if (w == "WITH"sv) {
+        if (w == "WITH"_w) {
             WithSeen();
             withHeadTokens_.clear();
             skipHeadToken_ = true;
             withHead_ = true;
             withComplex_ = false;
             withDepth_ = callees_.size();
-        } else if (w == "INHERITED"sv) {
+        } else if (w == "INHERITED"_w) {
             inherited_ = true;
             return;
-        } else if (w == "FOR"sv) {
+        } else if (w == "FOR"_w) {
             forIn_ = true;
-        } else if (w == "DO"sv) {
+        } else if (w == "DO"_w) {
             forIn_ = false;
             if (forInAt_ != 0)
                 ForInCollection();
@@ -1721,7 +1721,7 @@ private:
                     withScopes_.back().Do = true;
             }
             withHead_ = false;
-        } else if (w == "IN"sv && forIn_) {
+        } else if (w == "IN"_w && forIn_) {
             // The collection follows, up to the `do` (ForInCollection).
             forInAt_ = callees_.size() + 1;
             Refs().Operators |= opHidden;
@@ -1802,7 +1802,7 @@ private:
                 // chain, looked up through the type of what is indexed where that is known.
                 // After a reserved word (`in [...]`, `of [...]`): a set.
                 const bool indexes = (prevKind_ == TPascalTokenKind::Identifier && (prevEscaped_ || !IsPascalReservedWord(prev_))) ||
-                                     prev_ == ")"sv || prev_ == "]"sv || prev_ == "^"sv;
+                                     prev_ == ")"_w || prev_ == "]"_w || prev_ == "^"_w;
                 const bool chained = indexes && !chain_.empty() && chain_.size() < 256;
                 if (indexes && !chained)
                     RefMember("[DEFAULT]");
@@ -1866,7 +1866,7 @@ private:
             // P^.Member: what a pointer points to, "P^" in a chain.
             if (c == '^' && !chain_.empty() && chain_.size() < 256 &&
                 ((prevKind_ == TPascalTokenKind::Identifier && (prevEscaped_ || !IsPascalReservedWord(prev_))) ||
-                 prev_ == ")"sv || prev_ == "]"sv || prev_ == "^"sv)) {
+                 prev_ == ")"_w || prev_ == "]"_w || prev_ == "^"_w)) {
                 chain_ += '^';
                 return;
             }
@@ -2026,7 +2026,7 @@ private:
         if (c == '(' || c == '[') {
             if (c == '(' && decl_.Depth == 0 && !procType_ &&
                 (decl_.Kind == TDeclKind::Type || decl_.Kind == TDeclKind::Var) &&
-                (decl_.Words.empty() || decl_.Words.back() == "OF"sv)) {
+                (decl_.Words.empty() || decl_.Words.back() == "OF"_w)) {
                 decl_.EnumDepth = 1;
                 decl_.EnumItem = true;
             }
@@ -2058,7 +2058,7 @@ private:
         if (decl_.EnumDepth >= 0 && decl_.Depth == decl_.EnumDepth && (c == '=' || c == ':'))
             decl_.EnumValued = true;
         // array [A, B] of T: the comma tells the dimensions.
-        if (c == ',' && decl_.Depth == 1 && !decl_.Words.empty() && decl_.Words.back() == "["sv) {
+        if (c == ',' && decl_.Depth == 1 && !decl_.Words.empty() && decl_.Words.back() == "["_w) {
             AddWord(",");
             return;
         }
@@ -2081,7 +2081,7 @@ private:
     {
         const char c = t.Text[0];
         if (decl_.Operator && decl_.ParamDepth == 0 &&
-            (decl_.RoutineName.empty() || (decl_.RoutineName == "*"sv && c == '*' && prev_ == "*"sv))) {
+            (decl_.RoutineName.empty() || (decl_.RoutineName == "*"_w && c == '*' && prev_ == "*"_w))) {
             // operator + (...), operator := (...), operator ** (...)
             decl_.RoutineName += c;
             return;

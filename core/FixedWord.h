@@ -1,0 +1,18 @@
+#pragma once
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+/// A fixed word of the language ("BEGIN"_w) that tokens are compared with: by length first,
+/// then byte for byte, all inline (the readers compare each token with dozens of them).
+struct TFixedWord {
+    const char* Data;
+    std::size_t Size;
+
+    friend bool operator==(std::string_view text, TFixedWord word)
+    {
+        return text.size() == word.Size && std::memcmp(text.data(), word.Data, word.Size) == 0;
+    }
+};
+
+constexpr TFixedWord operator""_w(const char* text, std::size_t size) { return {text, size}; }
