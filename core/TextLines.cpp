@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstdio>
 #include <fcntl.h>
 #include <climits>
@@ -34,6 +37,31 @@ const char* FindLineEnd(const char* p, const char* end)
         ++p;
     return p;
 }
+
+#if defined(__x86_64__)
+/// The line ends (every LF, and every CR that no LF follows) of [p, end) as CountLines counts
+/// them, 32 bytes at a time in the processor's 32-byte registers, while more than 32 bytes are
+/// left; `p` ends where it stopped. Only where the processor has AVX2.
+__attribute__((target("avx2"))) std::size_t WideLineEnds(const char*& p, const char* end)
+{
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n'), zero = _mm256_setzero_si256();
+    std::size_t ends = 0;
+    while (end - p > 32) {
+        __m256i counts = zero;
+        for (int round = 0; round < 255 && end - p > 32; ++round, p += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+            const __m256i lineEnds = _mm256_or_si256(
+                _mm256_cmpeq_epi8(v, lf), _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(v, cr)));
+            counts = _mm256_sub_epi8(counts, lineEnds);
+        }
+        const __m256i sums = _mm256_sad_epu8(counts, zero);
+        ends += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                         _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+    }
+    return ends;
+}
+#endif
 
 } // namespace
 
@@ -87,6 +115,11 @@ std::size_t CountLines(std::string_view text)
     const char* p = text.data();
     const char* const end = p + text.size();
     std::size_t ends = 0;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        ends += WideLineEnds(p, end);
+#endif
 #if defined(__SSE2__)
     // Sixteen bytes at a time, each with the byte after it: every line end adds one to its
     // byte's count, and the counts are summed before any can pass 255.
