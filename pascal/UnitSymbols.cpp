@@ -475,6 +475,16 @@ private:
             ++memberScopes_;
         frames_.push_back(std::move(frame));
     }
+    // Pushes a block or a routine's body: a frame of that kind and nothing else, made in place
+    // (a frame holds a structure's and a routine's tables, empty here).
+    void PushFrame(TFrameKind kind)
+    {
+        if (frames_.size() >= MaxFrames) {
+            ++overflow_;
+            return;
+        }
+        frames_.emplace_back().Kind = kind;
+    }
     // Pops the top frame; false when none was open.
     bool Pop(TFrame* popped = nullptr)
     {
@@ -1632,7 +1642,7 @@ private:
             TFrame* top = Top();
             if (top && top->Kind == TFrameKind::Routine && !top->Body) {
                 top->Body = true;
-                Push(Frame(TFrameKind::Body));
+                PushFrame(TFrameKind::Body);
             } else if (frames_.empty()) {
                 // The main block of a program, or a unit's initialization.
                 TFrame frame = Frame(TFrameKind::Block);
@@ -1640,7 +1650,7 @@ private:
                 section_ = Rest;
                 Push(std::move(frame));
             } else {
-                Push(Frame(TFrameKind::Block));
+                PushFrame(TFrameKind::Block);
             }
         } else if (w == "CASE"_w && InStruct()) {
             // The variant part of a record: `case Tag: T of` then labels and field lists.
@@ -1686,7 +1696,7 @@ private:
     void CodeKeyword(const std::string& w)
     {
         if (w == "BEGIN"_w || w == "CASE"_w || w == "TRY"_w || w == "ASM"_w) {
-            Push(Frame(TFrameKind::Block));
+            PushFrame(TFrameKind::Block);
         } else if (withHead_ && w != "DO"_w) {
             // with X as T do: a T; with (X as T) do as well; anything else is not followed.
             if (w == "AS"_w && !withComplex_ && callees_.size() == withDepth_ && !chain_.empty())
