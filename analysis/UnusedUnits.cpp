@@ -265,19 +265,33 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
         }
         pass.Done();
     });
-    std::vector<TModuleSymbols> modules;
-    modules.reserve(files.size());
-    std::vector<std::string> paths;
-    for (std::size_t f = 0; f < files.size(); ++f)
+    // The files read, in place (a module's tables are many: moved only past a file not read).
+    std::vector<TModuleSymbols> modules = std::move(read);
+    std::vector<std::string> paths = std::move(files);
+    std::size_t kept = 0;
+    for (std::size_t f = 0; f < modules.size(); ++f)
         if (readable[f]) {
-            modules.push_back(std::move(read[f]));
-            paths.push_back(files[f]);
+            if (kept != f) {
+                modules[kept] = std::move(modules[f]);
+                paths[kept] = std::move(paths[f]);
+            }
             packageMain.push_back(f >= ownFiles);
+            ++kept;
         }
-    read.clear();
+    modules.resize(kept);
+    paths.resize(kept);
     found.FilesRead = modules.size();
 
     std::unordered_map<std::string, std::size_t> units;
+    // Unit names upper-cased for a look-up in `units`, in one reused buffer.
+    std::string upper;
+    const auto upperName = [&upper](std::string_view name) -> const std::string& {
+        upper.assign(name);
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return upper;
+    };
     for (std::size_t f = 0; f < modules.size(); ++f)
         if (modules[f].Kind == TModuleKind::Unit && !modules[f].Name.empty())
             units.emplace(UpperCase(modules[f].Name), f);
@@ -382,7 +396,7 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
     std::vector<std::vector<int>> usedIndex(modules.size());
     for (std::size_t f = 0; f < modules.size(); ++f)
         for (const TUsedUnit& u : modules[f].Uses) {
-            auto it = units.find(UpperCase(u.Name));
+            auto it = units.find(upperName(u.Name));
             // A package's main unit finds its units in the package's own folders, which the
             // scan did not search: one not read there is not judged, not taken from the library.
             const bool judged = it != units.end() && it->second != f &&
@@ -404,8 +418,20 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
             used.push_back(j < 0 ? nullptr : &modules[static_cast<std::size_t>(j)]);
         needs[f] = UnitNeeds(modules[f], used, world);
     });
-    for (std::size_t f = 0; f < modules.size(); ++f) {
+    // The findings by file, then line: the files in the order of their paths, each file's in
+    // the order of their lines (a clause's names in the order written).
+    std::vector<std::size_t> byPath;
+    std::size_t count = 0;
+    for (std::size_t f = 0; f < modules.size(); ++f)
+        if (!needs[f].empty()) {
+            byPath.push_back(f);
+            count += needs[f].size();
+        }
+    std::sort(byPath.begin(), byPath.end(), [&](std::size_t a, std::size_t b) { return paths[a] < paths[b]; });
+    found.Uses.reserve(count);
+    for (const std::size_t f : byPath) {
         const TModuleSymbols& m = modules[f];
+        const std::size_t first = found.Uses.size();
         for (std::size_t i = 0; i < needs[f].size(); ++i) {
             const TUsedUnit& u = m.Uses[i];
             switch (needs[f][i]) {
@@ -425,10 +451,9 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
             case TUnitNeed::Interface: break;
             }
         }
+        std::stable_sort(found.Uses.begin() + static_cast<std::ptrdiff_t>(first), found.Uses.end(),
+                         [](const TUnusedUse& a, const TUnusedUse& b) { return a.Line < b.Line; });
     }
-    std::stable_sort(found.Uses.begin(), found.Uses.end(), [](const TUnusedUse& a, const TUnusedUse& b) {
-        return a.File != b.File ? a.File < b.File : a.Line < b.Line;
-    });
     struct TRead {
         std::vector<TModuleSymbols> Modules;
         TSymbolWorld World;
@@ -442,8 +467,20 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
 std::string UnusedUnitsText(const TUnusedUnits& found)
 {
     std::string out;
+    std::size_t size = 0;
     for (const TUnusedUse& u : found.Uses)
-        out += u.File + "(" + std::to_string(u.Line) + "): unit " + u.Unit + " " + UnusedKindText(u.Kind) + "\n";
+        size += u.File.size() + u.Unit.size() + 64;
+    out.reserve(size);
+    for (const TUnusedUse& u : found.Uses) {
+        out += u.File;
+        out += '(';
+        out += std::to_string(u.Line);
+        out += "): unit ";
+        out += u.Unit;
+        out += ' ';
+        out += UnusedKindText(u.Kind);
+        out += '\n';
+    }
     return out;
 }
 
