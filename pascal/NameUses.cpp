@@ -109,9 +109,10 @@ public:
     // from there.
     void Plain(const std::string& name)
     {
+        const TNameBits bits = NameBits(name);
         for (std::size_t i = used_.size(); i-- > 0;) {
             const TModuleSymbols* u = used_[i];
-            if (!u || !u->Globals.count(name))
+            if (!u || !MayHold(u->GlobalsFilter, bits) || !u->Globals.count(name))
                 continue;
             Charged.insert(u);
             if (!u->Overloads.count(name))
@@ -125,8 +126,9 @@ public:
     // A member named `m` in a structure of every used unit that declares one.
     void Broad(const std::string& m)
     {
+        const TNameBits bits = NameBits(m);
         for (const TModuleSymbols* u : used_)
-            if (u && u->Members.count(m))
+            if (u && MayHold(u->MembersFilter, bits) && u->Members.count(m))
                 Charged.insert(u);
     }
 

@@ -2236,5 +2236,17 @@ TModuleSymbols ReadModuleSymbols(std::string_view text, const std::string& fileN
     TSymbolReader reader(PascalSourceText(text), load);
     ReadPascalUses(text, fileName, defines, reader, mode);
     reader.Finish();
-    return std::move(reader.Result);
+    TModuleSymbols& read = reader.Result;
+    const auto filter = [](const std::unordered_set<std::string>& names) {
+        TNameFilter f{};
+        for (const std::string& name : names) {
+            const TNameBits bits = NameBits(name);
+            f[bits.A >> 6] |= std::uint64_t{1} << (bits.A & 63);
+            f[bits.B >> 6] |= std::uint64_t{1} << (bits.B & 63);
+        }
+        return f;
+    };
+    read.GlobalsFilter = filter(read.Globals);
+    read.MembersFilter = filter(read.Members);
+    return std::move(read);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // What one Pascal file declares for the files that use it, and which names it refers to: the
 // input of the question which of its used units a file needs.
+#include "core/HashTable.h"
 #include "pascal/Defines.h"
 #include "pascal/PascalReader.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +15,25 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+/// A filter of a set of names: a name whose two bits (NameBits) are not both set is not in the
+/// set. Every bit is set in one made of no set (a module put together by hand).
+using TNameFilter = std::array<std::uint64_t, 4>;
+constexpr TNameFilter AnyName{~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
+
+/// The two bits of `name` in a TNameFilter.
+struct TNameBits {
+    std::uint8_t A, B;
+};
+inline TNameBits NameBits(std::string_view name)
+{
+    const std::uint64_t h = HashBytes(name);
+    return {static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8)};
+}
+inline bool MayHold(const TNameFilter& filter, TNameBits bits)
+{
+    return ((filter[bits.A >> 6] >> (bits.A & 63)) & (filter[bits.B >> 6] >> (bits.B & 63)) & 1) != 0;
+}
 
 /// What kind of module a file holds.
 enum class TModuleKind : std::uint8_t { Unknown, Program, Library, Unit, Package };
@@ -179,6 +200,9 @@ struct TModuleSymbols {
     /// True when the reading ended where the compiler would have stopped with an error (a
     /// block or declaration left open at the end of the text).
     bool Incomplete = false;
+    /// Filters of Globals and Members: most names a file looks up in the units it names are
+    /// declared by none of them.
+    TNameFilter GlobalsFilter = AnyName, MembersFilter = AnyName;
 };
 
 /// Finds an include file as IPascalEvents::LoadInclude.
