@@ -48,13 +48,15 @@ bool IsReserved(std::string_view upper)
     return false;
 }
 
-// Upper-cases `text` into `out`, reusing its storage.
+// Upper-cases `text` into `out`, reusing its storage (a byte at a time: a word is short, and
+// push_back stays inline where assign would not).
 void UpperInto(std::string& out, std::string_view text)
 {
-    out.assign(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    out.clear();
+    if (out.capacity() < text.size())
+        out.reserve(text.size());
+    for (const char c : text)
+        out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
 }
 
 // Words that stand after a routine heading, in a property declaration or at the start of a
@@ -250,10 +252,15 @@ public:
         prev2Kind_ = prevKind_;
         prev2_.swap(prev_);
         prevKind_ = t.Kind;
-        if (t.Kind == TPascalTokenKind::Identifier && !t.Escaped)
+        if (t.Kind == TPascalTokenKind::Identifier && !t.Escaped) {
             prev_.swap(upper_); // the next token writes upper_ anew
-        else
+        } else if (t.Text.size() <= 2) { // a symbol: kept inline
+            prev_.clear();
+            for (const char c : t.Text)
+                prev_.push_back(c);
+        } else {
             prev_.assign(t.Text);
+        }
         prevEscaped_ = t.Escaped;
     }
 
