@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-/// A fixed word of the language ("BEGIN"_w) that tokens are compared with: by length first,
-/// then byte for byte, all inline (the readers compare each token with dozens of them).
+/// A fixed text that a text is compared with ("BEGIN"_w): by length first, then byte for byte,
+/// all inline (a reader compares each token it reads with dozens of them).
 struct TFixedWord {
     const char* Data;
     std::size_t Size;
