@@ -13,7 +13,6 @@
 #include <thread>
 #include <unordered_set>
 
-
 namespace {
 
 bool Meets(const std::unordered_set<std::string>& a, const std::unordered_set<std::string>& b)

@@ -10,7 +10,6 @@
 #include <limits>
 #include <optional>
 
-
 namespace {
 
 template <std::size_t N>
@@ -254,7 +253,7 @@ public:
         prevKind_ = t.Kind;
         if (t.Kind == TPascalTokenKind::Identifier && !t.Escaped) {
             prev_.swap(upper_); // the next token writes upper_ anew
-        } else if (t.Text.size() <= 2) { // a symbol: kept inline
+        } else if (t.Text.size() <= 2) { // a short token (mostly a symbol): kept inline
             prev_.clear();
             for (const char c : t.Text)
                 prev_.push_back(c);
