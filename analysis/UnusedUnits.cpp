@@ -283,15 +283,6 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
     found.FilesRead = modules.size();
 
     std::unordered_map<std::string, std::size_t> units;
-    // Unit names upper-cased for a look-up in `units`, in one reused buffer.
-    std::string upper;
-    const auto upperName = [&upper](std::string_view name) -> const std::string& {
-        upper.assign(name);
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-        return upper;
-    };
     for (std::size_t f = 0; f < modules.size(); ++f)
         if (modules[f].Kind == TModuleKind::Unit && !modules[f].Name.empty())
             units.emplace(UpperCase(modules[f].Name), f);
@@ -394,9 +385,11 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
     TSymbolWorld world;
     world.AddAll(modules);
     std::vector<std::vector<int>> usedIndex(modules.size());
+    std::string upper; // a used unit's name, upper-cased for `units`
     for (std::size_t f = 0; f < modules.size(); ++f)
         for (const TUsedUnit& u : modules[f].Uses) {
-            auto it = units.find(upperName(u.Name));
+            UpperCaseInto(upper, u.Name);
+            auto it = units.find(upper);
             // A package's main unit finds its units in the package's own folders, which the
             // scan did not search: one not read there is not judged, not taken from the library.
             const bool judged = it != units.end() && it->second != f &&

@@ -7,6 +7,16 @@
 
 /// The text with the letters a to z upper-cased; every other byte unchanged.
 std::string UpperCase(std::string_view text);
+/// UpperCase of `text` into `out`, whose storage is kept for the next one (a byte at a time:
+/// words are short, and push_back stays inline where assign would not).
+inline void UpperCaseInto(std::string& out, std::string_view text)
+{
+    out.clear();
+    if (out.capacity() < text.size())
+        out.reserve(text.size());
+    for (const char c : text)
+        out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+}
 /// The text with the letters A to Z lower-cased; every other byte unchanged.
 std::string LowerCase(std::string_view text);
 /// The text without the bytes of code 32 or less at both ends.

@@ -69,20 +69,21 @@ bool IsStringType(const std::string& name)
 }
 
 // The types a walk up a chain of ancestors has met: a handful, at most 256 (the walks' bound),
-// so kept in a list searched from its start rather than hashed.
+// so kept in a list searched from its start rather than hashed, by address (the names walked
+// are strings of the file's and the world's tables, which outlive the walk).
 class TSeenNames {
 public:
     // True when `name` was not met before (and now is).
     bool Insert(const std::string& name)
     {
-        if (std::find(names_.begin(), names_.end(), name) != names_.end())
+        if (std::any_of(names_.begin(), names_.end(), [&](const std::string* met) { return *met == name; }))
             return false;
-        names_.push_back(name);
+        names_.push_back(&name);
         return true;
     }
 
 private:
-    std::vector<std::string> names_;
+    std::vector<const std::string*> names_;
 };
 
 // Looks names up for one file: which of its used units each name may belong to.
@@ -143,25 +144,24 @@ public:
     // the member was found, is no structure of the files read.
     bool Lookup(const std::string& type, const std::string& m, std::unordered_set<std::string>& types)
     {
-        // The names walked are `type` and strings of the file's and the world's tables, which
-        // outlive the walk: kept by address.
+        // The names walked are `type` and strings of the file's and the world's tables: kept by
+        // address.
         struct TItem {
             const std::string* Name;
             bool Start;            // the type asked for, or an alias of it: not an ancestor
             bool TypeOnly = false; // the member was found: only its type is looked for
         };
         std::vector<TItem> names{{&type, true}};
-        std::vector<const std::string*> seen;
+        TSeenNames seen;
         bool known = true, any = false;
         std::size_t steps = 0;
         while (!names.empty() && ++steps < 256) {
             const TItem item = names.back();
             names.pop_back();
             const std::string& name = *item.Name;
-            if (std::any_of(seen.begin(), seen.end(), [&](const std::string* s) { return *s == name; }))
+            if (!seen.Insert(name))
                 continue;
-            seen.push_back(item.Name);
-            const std::vector<TSymbolWorld::TStruct>& structs = VisibleStructsOf(name);
+            const std::vector<TSymbolWorld::TStruct>& structs = VisibleStructs(name);
             if (structs.empty()) {
                 // An alias (TFoo = TBar) or a class reference type (TFoo = class of TBar).
                 if (const std::string* target = TargetOf(name)) {
@@ -211,15 +211,16 @@ public:
     template <typename TVisit> bool WalkAncestors(const std::string& type, const TVisit& visit) const
     {
         for (const TAncestor& a : Ancestors(type))
-            if (visit(a.Name, a.Structs))
+            if (visit(*a.Name, *a.Structs))
                 return true;
         return false;
     }
 
-    // One step of an ancestor walk: a type's name and its structures as the file sees them.
+    // One step of an ancestor walk: a type's name and its structures as the file sees them
+    // (VisibleStructs), both kept by address.
     struct TAncestor {
-        std::string Name;
-        std::vector<TSymbolWorld::TStruct> Structs;
+        const std::string* Name;
+        const std::vector<TSymbolWorld::TStruct>* Structs;
     };
 
     // `type` and its ancestors in the order WalkAncestors visits them, found once per type: the
@@ -230,19 +231,18 @@ public:
         if (!added)
             return it->second;
         std::vector<TAncestor>& chain = it->second;
-        std::vector<std::string> names{type};
+        std::vector<const std::string*> names{&it->first};
         TSeenNames seen;
         for (std::size_t steps = 0; !names.empty() && steps < 256; ++steps) {
-            std::string name = std::move(names.back());
+            const std::string& name = *names.back();
             names.pop_back();
             if (!seen.Insert(name))
                 continue;
-            TAncestor a{std::move(name), {}};
-            VisibleStructs(a.Name, a.Structs);
-            for (const auto& [module, info] : a.Structs)
+            const std::vector<TSymbolWorld::TStruct>& structs = VisibleStructs(name);
+            chain.push_back({&name, &structs});
+            for (const auto& [module, info] : structs)
                 if (!info->Parent.empty())
-                    names.push_back(info->Parent);
-            chain.push_back(std::move(a));
+                    names.push_back(&info->Parent);
         }
         return chain;
     }
@@ -310,9 +310,7 @@ public:
             types.insert(own->second.begin(), own->second.end());
         if (const std::vector<std::string>* exported = world_.ExportedTypesOf(head))
             types.insert(exported->begin(), exported->end());
-        std::vector<TSymbolWorld::TStruct> structs;
-        VisibleStructs(head, structs);
-        if (!structs.empty() || world_.IsType(head))
+        if (!VisibleStructs(head).empty() || world_.IsType(head))
             types.insert(head); // a class reference or a typecast
         bool known = true;
         if (!self.empty()) {
@@ -468,10 +466,8 @@ public:
                     next.insert("CHAR");
                     continue;
                 }
-                std::vector<TSymbolWorld::TStruct> structs;
-                VisibleStructs(t, structs);
                 std::unordered_set<std::string> found;
-                if (structs.empty() || !Lookup(t, "[DEFAULT]", found))
+                if (VisibleStructs(t).empty() || !Lookup(t, "[DEFAULT]", found))
                     all = false;
                 else if (found.empty())
                     typed = false; // the property was found (and charged), its type is not known
@@ -668,8 +664,7 @@ public:
                 Plain(name);
             return;
         }
-        std::vector<TSymbolWorld::TStruct> structs;
-        VisibleStructs(self, structs);
+        const std::vector<TSymbolWorld::TStruct>& structs = VisibleStructs(self);
         bool known = !structs.empty();
         for (const auto& s : structs) {
             // No parent: TObject's, the system unit's.
@@ -691,13 +686,9 @@ private:
 
     // The structures named `name` as the file sees them: where several units declare one, its
     // own, else the one of the unit it names last; all of them when it names none of those
-    // units (the name came through another unit's declarations). Found once per name.
-    void VisibleStructs(const std::string& name, std::vector<TSymbolWorld::TStruct>& out) const
-    {
-        const std::vector<TSymbolWorld::TStruct>& found = VisibleStructsOf(name);
-        out.assign(found.begin(), found.end());
-    }
-    const std::vector<TSymbolWorld::TStruct>& VisibleStructsOf(const std::string& name) const
+    // units (the name came through another unit's declarations). Found once per name, and
+    // kept as long as the resolver.
+    const std::vector<TSymbolWorld::TStruct>& VisibleStructs(const std::string& name) const
     {
         auto [it, added] = visible_.try_emplace(name);
         if (added)
@@ -773,9 +764,7 @@ private:
         for (int steps = 0; steps < 16; ++steps) {
             if (type.compare(0, 2, "[]") == 0 || IsStringType(type))
                 return true;
-            std::vector<TSymbolWorld::TStruct> structs;
-            VisibleStructs(type, structs);
-            if (!structs.empty())
+            if (!VisibleStructs(type).empty())
                 return false;
             const std::string* target = TargetOf(type);
             if (!target)
@@ -808,7 +797,7 @@ private:
     const TSymbolWorld& world_;
     // The file's own name and its used units' names, in capitals.
     std::vector<std::string> unitNames_;
-    // What VisibleStructs and Ancestors found, by type name.
+    // What VisibleStructs and Ancestors found, by type name (a node's place stays put).
     mutable std::unordered_map<std::string, std::vector<TSymbolWorld::TStruct>> visible_;
     mutable std::unordered_map<std::string, std::vector<TAncestor>> ancestors_;
 };

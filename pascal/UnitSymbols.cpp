@@ -47,17 +47,6 @@ bool IsReserved(std::string_view upper)
     return false;
 }
 
-// Upper-cases `text` into `out`, reusing its storage (a byte at a time: a word is short, and
-// push_back stays inline where assign would not).
-void UpperInto(std::string& out, std::string_view text)
-{
-    out.clear();
-    if (out.capacity() < text.size())
-        out.reserve(text.size());
-    for (const char c : text)
-        out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-}
-
 // Words that stand after a routine heading, in a property declaration or at the start of a
 // class's member list with a meaning of their own: there they name nothing.
 constexpr std::string_view DirectiveWords[] = {
@@ -1060,7 +1049,7 @@ private:
         // One buffer for every token's upper-cased text (Text keeps it as the token before).
         std::string& upper = upper_;
         if (word)
-            UpperInto(upper, t.Text);
+            UpperCaseInto(upper, t.Text);
         else
             upper.clear();
         const bool keyword = word && !t.Escaped && IsReserved(upper);
