@@ -5,12 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "core/ByteBlocks.h"
 #include <cstdio>
 #include <fcntl.h>
 #include <climits>
@@ -44,20 +39,15 @@ const char* FindLineEnd(const char* p, const char* end)
 /// left; `p` ends where it stopped. Only where the processor has AVX2.
 __attribute__((target("avx2"))) std::size_t WideLineEnds(const char*& p, const char* end)
 {
-    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n'), zero = _mm256_setzero_si256();
     std::size_t ends = 0;
     while (end - p > 32) {
-        __m256i counts = zero;
+        __m256i counts = _mm256_setzero_si256();
         for (int round = 0; round < 255 && end - p > 32; ++round, p += 32) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
             const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-            const __m256i lineEnds = _mm256_or_si256(
-                _mm256_cmpeq_epi8(v, lf), _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(v, cr)));
-            counts = _mm256_sub_epi8(counts, lineEnds);
+            counts = _mm256_sub_epi8(counts, LineEnds32(v, next));
         }
-        const __m256i sums = _mm256_sad_epu8(counts, zero);
-        ends += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                                         _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+        ends += SumBytes32(counts);
     }
     return ends;
 }
@@ -123,18 +113,14 @@ std::size_t CountLines(std::string_view text)
 #if defined(__SSE2__)
     // Sixteen bytes at a time, each with the byte after it: every line end adds one to its
     // byte's count, and the counts are summed before any can pass 255.
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
     while (end - p > 16) {
-        __m128i counts = zero;
+        __m128i counts = _mm_setzero_si128();
         for (int round = 0; round < 255 && end - p > 16; ++round, p += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-            const __m128i lineEnds =
-                _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, cr)));
-            counts = _mm_sub_epi8(counts, lineEnds);
+            counts = _mm_sub_epi8(counts, LineEnds16(v, next));
         }
-        const __m128i sums = _mm_sad_epu8(counts, zero);
-        ends += static_cast<std::size_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+        ends += SumBytes16(counts);
     }
 #endif
     for (; p < end; ++p)

@@ -1,5 +1,6 @@
 #include "scanner/LineUsesReader.h"
 
+#include "core/ByteBlocks.h"
 #include "core/Strings.h"
 #include "core/TextLines.h"
 
@@ -7,11 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__)
-#include <immintrin.h>
 #define QM_WORD_PLACES_AVX2 1
 #endif
 
@@ -98,7 +95,6 @@ private:
             const char* const p = text_.data();
             const std::size_t last = size - reach_;
             const __m128i caseBit = _mm_set1_epi8(0x20);
-            const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
             const __m128i u = _mm_set1_epi8('u'), s = _mm_set1_epi8('s'), i = _mm_set1_epi8('i'),
                           n = _mm_set1_epi8('n'), c = _mm_set1_epi8('c'), close = _mm_set1_epi8(')');
             auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
@@ -115,15 +111,9 @@ private:
             // its byte's count, and the counts are summed before any can pass 255.
             __m128i counts = _mm_setzero_si128();
             int rounds = 0;
-            auto countLines = [&](std::size_t q) {
-                const __m128i v = load(q);
-                const __m128i ends = _mm_or_si128(
-                    _mm_cmpeq_epi8(v, lf), _mm_andnot_si128(_mm_cmpeq_epi8(load(q + 1), lf), _mm_cmpeq_epi8(v, cr)));
-                counts = _mm_sub_epi8(counts, ends);
-            };
+            auto countLines = [&](std::size_t q) { counts = _mm_sub_epi8(counts, LineEnds16(load(q), load(q + 1))); };
             auto sum = [&] {
-                const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-                lineEnds_ += static_cast<std::size_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+                lineEnds_ += SumBytes16(counts);
                 counts = _mm_setzero_si128();
                 rounds = 0;
             };
@@ -183,7 +173,6 @@ private:
         const char* const p = text_.data();
         const std::size_t last = size - reach_;
         const __m256i caseBit = _mm256_set1_epi8(0x20), zero = _mm256_setzero_si256();
-        const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
         const __m256i u = _mm256_set1_epi8('u'), s = _mm256_set1_epi8('s'), i = _mm256_set1_epi8('i'),
                       n = _mm256_set1_epi8('n'), c = _mm256_set1_epi8('c'), close = _mm256_set1_epi8(')');
 #define QM_LOAD(at) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + (at)))
@@ -193,9 +182,7 @@ private:
         unsigned hits = 0;
         for (; q + 16 <= last; q += 32) {
             const __m256i v = QM_LOAD(q);
-            const __m256i ends =
-                _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_andnot_si256(_mm256_cmpeq_epi8(QM_LOAD(q + 1), lf), _mm256_cmpeq_epi8(v, cr)));
-            counts = _mm256_sub_epi8(counts, ends);
+            counts = _mm256_sub_epi8(counts, LineEnds32(v, QM_LOAD(q + 1)));
             const __m256i first = _mm256_or_si256(v, caseBit);
             const __m256i uses = _mm256_and_si256(_mm256_cmpeq_epi8(first, u), _mm256_cmpeq_epi8(_mm256_or_si256(QM_LOAD(q + 3), caseBit), s));
             const __m256i implementation =
@@ -203,9 +190,7 @@ private:
             const __m256i form = _mm256_and_si256(_mm256_cmpeq_epi8(first, c), _mm256_cmpeq_epi8(QM_LOAD(q + 11), close));
             hits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(uses, _mm256_or_si256(implementation, form))));
             if (hits != 0 || ++rounds == 127) {
-                const __m256i sums = _mm256_sad_epu8(counts, zero);
-                lineEnds_ += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                                                      _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+                lineEnds_ += SumBytes32(counts);
                 counts = zero;
                 rounds = 0;
                 if (hits != 0)
@@ -213,9 +198,7 @@ private:
             }
         }
 #undef QM_LOAD
-        const __m256i sums = _mm256_sad_epu8(counts, zero);
-        lineEnds_ += static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                                              _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+        lineEnds_ += SumBytes32(counts);
         if (hits != 0) {
             hits_ = hits;
             hitsAt_ = q;
