@@ -949,11 +949,11 @@ private:
                           (t.Kind == TPascalTokenKind::String && (t.Text.size() == 1 || t.Text == "''"_w)));
         if (!set) {
             Refs().Operators |= opIn;
-            if (inOperand_ == 1 && word && !IsPascalReservedWord(UpperCase(t.Text)) && memberScopes_ == 0) {
+            const std::string name = word ? UpperCase(t.Text) : std::string();
+            if (inOperand_ == 1 && word && !IsPascalReservedWord(name) && memberScopes_ == 0) {
                 // A name on the right: the type of a set there decides (known after the next token).
-                const std::string name = UpperCase(t.Text);
-                const std::string* type = LocalType(name);
                 const TFrame* local = LocalFrame(name);
+                const std::string* type = local ? LocalTypeIn(*local, name) : nullptr;
                 if (local && local->LocalSets.count(name)) {
                     inRight_ = "!"; // a set, as declared
                     inOperand_ = 3;
@@ -970,9 +970,9 @@ private:
             std::string left = inLeft_;
             if (inOperand_ == 2 && word) {
                 // A local there: its type, when written as a name.
-                const std::string name = UpperCase(t.Text);
-                const std::string* type = LocalType(name);
-                left = type ? "[=" + *type : LocalFrame(name) ? std::string("?") : '[' + name;
+                const TFrame* local = LocalFrame(name);
+                const std::string* type = local ? LocalTypeIn(*local, name) : nullptr;
+                left = type ? "[=" + *type : local ? std::string("?") : '[' + name;
             }
             AddInLeft(left);
         }
@@ -999,10 +999,13 @@ private:
     const std::string* LocalType(const std::string& upper) const
     {
         const TFrame* frame = LocalFrame(upper);
-        if (!frame)
-            return nullptr;
-        auto t = frame->LocalTypes.find(upper);
-        return t != frame->LocalTypes.end() && !t->second.empty() ? &t->second : nullptr;
+        return frame ? LocalTypeIn(*frame, upper) : nullptr;
+    }
+    // The same of the routine `frame`, which has `upper` among its locals.
+    static const std::string* LocalTypeIn(const TFrame& frame, const std::string& upper)
+    {
+        auto t = frame.LocalTypes.find(upper);
+        return t != frame.LocalTypes.end() && !t->second.empty() ? &t->second : nullptr;
     }
 
     // An identifier referred to in code or in a type or value: a member after a dot, a name
@@ -1037,8 +1040,8 @@ private:
         RefName(upper);
         chain_ = upper;
         // A local or parameter: what it stands for is its own type ("=TYPE"), or unknown.
-        if (LocalFrame(upper)) {
-            const std::string* type = LocalType(upper);
+        if (const TFrame* local = LocalFrame(upper)) {
+            const std::string* type = LocalTypeIn(*local, upper);
             chain_ = type ? '=' + *type : std::string();
         }
     }
