@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,8 +49,22 @@ std::uint64_t HashWords(std::string_view s, std::uint64_t seed)
         n -= 8;
     }
     if (n > 0) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
+        // The last n bytes as a number whose higher bytes are zero (as a copy of them into a
+        // zeroed word would give), read in whole words: a copy of a length not known in advance
+        // goes a byte at a time.
+        std::uint64_t w;
+        if (s.size() >= 8) {
+            std::memcpy(&w, p + n - 8, 8);
+            w >>= 8 * (8 - n);
+        } else if (n >= 4) {
+            std::uint32_t lo, hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, p + n - 4, 4);
+            w = lo | std::uint64_t{hi} << 8 * (n - 4);
+        } else {
+            const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << 8 * i; };
+            w = byte(0) | byte(n / 2) | byte(n - 1);
+        }
         if constexpr (Folded)
             w = LowerWord(w);
         h = (h ^ (w * k2)) * k1;
@@ -292,3 +307,85 @@ private:
     /// would divide the number into a block and a place.
     std::vector<value_type*> byNumber_;
 };
+
+/// A set of strings with the look of std::unordered_set (insert, count, find, iteration in the
+/// order of insertion), its members one after another in a vector and found through THashSlots:
+/// inserting a string already there hashes it and compares it once, adding one allocates
+/// nothing beyond the string's own bytes (and the vector's growth), and an empty set holds no
+/// memory. A member's address is valid until the next insert; members are never erased one by
+/// one.
+template <class TTraits = TExactText>
+class TStringSet {
+public:
+    using value_type = std::string;
+    using const_iterator = std::vector<std::string>::const_iterator;
+    using iterator = const_iterator;
+
+    TStringSet() = default;
+    TStringSet(std::initializer_list<std::string_view> names)
+    {
+        for (std::string_view name : names)
+            insert(name);
+    }
+
+    /// Adds `name` unless it is there; as std::unordered_set::insert. The bytes are copied only
+    /// when they are added.
+    std::pair<const_iterator, bool> insert(std::string_view name)
+    {
+        const std::uint64_t hash = TTraits::Hash(name);
+        if (const std::uint32_t n = Number(name, hash); n != THashSlots::npos)
+            return {members_.begin() + n, false};
+        return {Add(std::string(name), hash), true};
+    }
+    std::pair<const_iterator, bool> insert(std::string&& name)
+    {
+        const std::uint64_t hash = TTraits::Hash(name);
+        if (const std::uint32_t n = Number(name, hash); n != THashSlots::npos)
+            return {members_.begin() + n, false};
+        return {Add(std::move(name), hash), true};
+    }
+    std::pair<const_iterator, bool> insert(const std::string& name) { return insert(std::string_view(name)); }
+    std::pair<const_iterator, bool> insert(const char* name) { return insert(std::string_view(name)); }
+    template <class TIt>
+    void insert(TIt first, TIt last)
+    {
+        for (; first != last; ++first)
+            insert(std::string_view(*first));
+    }
+
+    bool contains(std::string_view name) const { return Number(name, TTraits::Hash(name)) != THashSlots::npos; }
+    std::size_t count(std::string_view name) const { return contains(name) ? 1 : 0; }
+    const_iterator find(std::string_view name) const
+    {
+        const std::uint32_t n = Number(name, TTraits::Hash(name));
+        return n == THashSlots::npos ? members_.end() : members_.begin() + n;
+    }
+
+    const_iterator begin() const { return members_.begin(); }
+    const_iterator end() const { return members_.end(); }
+    std::size_t size() const { return members_.size(); }
+    bool empty() const { return members_.empty(); }
+    void clear()
+    {
+        slots_.Clear();
+        members_.clear();
+    }
+
+private:
+    std::uint32_t Number(std::string_view name, std::uint64_t hash) const
+    {
+        return slots_.Find(hash, [&](std::uint32_t n) { return TTraits::Equal(members_[n], name); });
+    }
+    const_iterator Add(std::string name, std::uint64_t hash)
+    {
+        slots_.Insert(hash, static_cast<std::uint32_t>(members_.size()));
+        members_.push_back(std::move(name));
+        return members_.end() - 1;
+    }
+
+    THashSlots slots_;
+    std::vector<std::string> members_;
+};
+
+/// Names in capitals, as the symbol reader keeps them.
+using TNameSet = TStringSet<>;

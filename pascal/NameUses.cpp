@@ -15,7 +15,7 @@
 
 namespace {
 
-bool Meets(const std::unordered_set<std::string>& a, const std::unordered_set<std::string>& b)
+bool Meets(const TNameSet& a, const TNameSet& b)
 {
     const auto& small = a.size() <= b.size() ? a : b;
     const auto& large = a.size() <= b.size() ? b : a;
@@ -1143,7 +1143,7 @@ bool SpeaksOf(const TModuleSymbols& unit, const std::string& name)
     return false;
 }
 
-bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const std::unordered_set<std::string>& mentioned,
+bool OperandsSeen(const TModuleSymbols& unit, const TModuleSymbols& file, const TNameSet& mentioned,
                   std::uint32_t applied, const std::unordered_set<std::string>& typesSeen, const TSymbolWorld& world,
                   const std::vector<const TModuleSymbols*>& used)
 {
@@ -1273,9 +1273,9 @@ std::vector<bool> ChargedUnits(const TModuleSymbols& file, int part, const std::
     for (const std::string& chain : refs.WithChains)
         resolver.WithChain(chain);
     // The names the part mentions, alone or in a method (made when first asked for).
-    std::unordered_set<std::string> mentioned;
+    TNameSet mentioned;
     bool mentionedMade = false;
-    auto Mentioned = [&]() -> const std::unordered_set<std::string>& {
+    auto Mentioned = [&]() -> const TNameSet& {
         if (!mentionedMade) {
             mentionedMade = true;
             mentioned = refs.Plain;

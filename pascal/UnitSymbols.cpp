@@ -305,9 +305,9 @@ private:
         std::string Class;        // Routine: the class of a method; Struct: the type's name
         std::string ResultType;   // Routine: a function's result type
         bool Function = false;    // Routine: it has a result (written with a type or not)
-        std::unordered_set<std::string> Locals; // Routine: its parameters and local names
+        TNameSet Locals; // Routine: its parameters and local names
         std::unordered_map<std::string, std::string> LocalTypes; // Routine: their type names
-        std::unordered_set<std::string> LocalSets; // Routine: its locals declared `set of T`
+        TNameSet LocalSets; // Routine: its locals declared `set of T`
         TStructInfo Info;         // Struct: what it declares
         TDecl Saved;              // the declaration the frame interrupted
         std::vector<std::string> FieldKeys;
@@ -2175,7 +2175,7 @@ private:
     std::string lastRoutine_; // the unit's routine whose directives follow
     std::vector<std::string> callees_; // per open parenthesis in code: the chain before it
     std::unordered_map<std::string, std::string> headingTypes_; // parameter name -> type name
-    std::unordered_set<std::string> fileNames_, headingParams_;
+    TNameSet fileNames_, headingParams_;
     std::vector<std::string> paramNames_;
     std::string paramTypeName_;
     bool paramArray_ = false; // a parameter's type is an array: its element's name follows `of`
@@ -2235,7 +2235,7 @@ TModuleSymbols ReadModuleSymbols(std::string_view text, const std::string& fileN
     ReadPascalUses(text, fileName, defines, reader, mode);
     reader.Finish();
     TModuleSymbols& read = reader.Result;
-    const auto filter = [](const std::unordered_set<std::string>& names) {
+    const auto filter = [](const TNameSet& names) {
         TNameFilter f{};
         for (const std::string& name : names) {
             const TNameBits bits = NameBits(name);

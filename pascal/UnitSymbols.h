@@ -63,32 +63,32 @@ enum : std::uint32_t {
 /// The names one part of a file (its interface, or the rest) refers to, in capitals.
 struct TNameRefs {
     /// Names standing alone, looked up as the compiler looks up a plain name.
-    std::unordered_set<std::string> Plain;
+    TNameSet Plain;
     /// Names that may be members of a class, record or interface (after a dot whose left side
     /// is no unit; alone in a method, a `with` statement or a class declaration; the members
     /// for-in and indexing need, with "[DEFAULT]" for a default array property).
-    std::unordered_set<std::string> Members;
+    TNameSet Members;
     /// Dotted prefixes that may name a unit ("SYSUTILS" of SysUtils.Format, "A.B" of A.B.C).
-    std::unordered_set<std::string> Qualifiers;
+    TNameSet Qualifiers;
     /// Members reached through a name: "CLASS\tA.B.C" for A.B.C written where CLASS is the class
     /// of the method or declaration (empty outside one): B is looked up in the type of A, C in
     /// the type of B.
-    std::unordered_set<std::string> Chains;
+    TNameSet Chains;
     /// Names alone in a method or a class declaration: "CLASS\tNAME", looked up in the class
     /// and its ancestors first.
-    std::unordered_set<std::string> SelfNames;
+    TNameSet SelfNames;
     /// `inherited NAME` in a method of CLASS: "CLASS\tNAME", looked up from its parent on.
-    std::unordered_set<std::string> InheritedNames;
+    TNameSet InheritedNames;
     /// Names alone after `with` statements in a routine: "CLASS\tT1;T2;\tNAME", where each T is
     /// what a `with` names, as a chain ("?" where it is not followed): NAME is looked up in
     /// their types as well as alone.
-    std::unordered_set<std::string> WithNames;
+    TNameSet WithNames;
     /// Members reached through a name after `with` statements: "CLASS\tT1;T2;\tA.B" (as
     /// WithNames): A may be a member of what a `with` names.
-    std::unordered_set<std::string> WithChains;
+    TNameSet WithChains;
     /// Locals and parameters named alone after `with` statements, as WithNames: a member of
     /// what a `with` names hides the local.
-    std::unordered_set<std::string> WithLocals;
+    TNameSet WithLocals;
     /// The operator tokens applied (op* bits).
     std::uint32_t Operators = 0;
     /// What stands left of each `in` that may apply an operator (no set of characters or
@@ -96,7 +96,7 @@ struct TNameRefs {
     /// element is a name, "[" and that name ("[=TYPE" for a local of a known type). A name alone
     /// on the right follows after a unit separator (\x1f): "=TYPE" for a local of a known type,
     /// "!" for a local declared as a set, else "CLASS\tNAME" (CLASS the method's class, or empty).
-    std::unordered_set<std::string> InLefts;
+    TNameSet InLefts;
 };
 
 /// A class, object, record, interface or helper type declared at unit level.
@@ -105,14 +105,14 @@ struct TStructInfo {
     /// ("SHELLCTRLS.TSHELLTREEVIEW"); empty for none.
     std::string Parent;
     /// Its fields, methods, properties and nested names.
-    std::unordered_set<std::string> Members;
+    TNameSet Members;
     /// The type a member is of (a field's or property's type, a function's result), where it is
     /// written as a type name.
     std::unordered_map<std::string, std::string> MemberTypes;
     /// Its array properties (Items[Index: Integer]): brackets after one are its index.
-    std::unordered_set<std::string> IndexedMembers;
+    TNameSet IndexedMembers;
     /// Its constructors: T.Create gives a T.
-    std::unordered_set<std::string> Constructors;
+    TNameSet Constructors;
     bool Helper = false;
     /// Declared in the interface section of a unit: other files see it.
     bool Exported = false;
@@ -127,44 +127,44 @@ struct TModuleSymbols {
 
     // What a unit's interface declares, in capitals.
     /// Constants, types, variables, routines, resourcestrings, enumeration values.
-    std::unordered_set<std::string> Globals;
+    TNameSet Globals;
     /// Fields, methods, properties and nested names of its classes, records, objects,
     /// interfaces and helpers; enumeration values; "[DEFAULT]" when one of them has a default
     /// array property.
-    std::unordered_set<std::string> Members;
+    TNameSet Members;
     /// The enumeration values it declares, in any section.
-    std::unordered_set<std::string> EnumValues;
+    TNameSet EnumValues;
     /// Its constants at unit level (any section) whose value is written as a number or as one
     /// character ('a', #13): ordinals, which a set of the language may hold.
-    std::unordered_set<std::string> NumericConsts;
+    TNameSet NumericConsts;
     /// Which of Globals are routines: the compiler may take an overload of one from a unit
     /// named before the one it finds first.
-    std::unordered_set<std::string> Routines;
+    TNameSet Routines;
     /// Which of Routines are declared with `overload`: the compiler looks for further overloads
     /// in the units named before only then.
-    std::unordered_set<std::string> Overloads;
+    TNameSet Overloads;
     /// The operators it overloads (global or class operators), as op* bits.
     std::uint32_t Operators = 0;
     /// The type names its operators take or give (a class operator's record among them).
-    std::unordered_set<std::string> OperatorTypes;
+    TNameSet OperatorTypes;
     /// Its operators as "BITS:TYPE,TYPE,>RESULT": one a unit named after it declares the same
     /// way is found there first.
-    std::unordered_set<std::string> OperatorSignatures;
+    TNameSet OperatorSignatures;
     /// The class operators of its records and classes as "BITS:TYPE,TYPE," (no result): for
     /// operands of such a record, the compiler takes the record's own operator before a global
     /// one declared the same way.
-    std::unordered_set<std::string> ClassOperators;
+    TNameSet ClassOperators;
     /// The members of its helpers (class, record and type helpers).
-    std::unordered_set<std::string> HelperMembers;
+    TNameSet HelperMembers;
     /// Its interface's variables, typed constants and functions by name, with the type names
     /// they are of.
-    std::unordered_map<std::string, std::unordered_set<std::string>> ExportedTypes;
+    std::unordered_map<std::string, TNameSet> ExportedTypes;
 
     /// Its class, record and interface types at unit level, by name.
     std::unordered_map<std::string, TStructInfo> Structs;
     /// The type names of every variable, parameter, field and typed constant the file
     /// declares, in any routine, by name: what a name before a dot may stand for.
-    std::unordered_map<std::string, std::unordered_set<std::string>> NameTypes;
+    std::unordered_map<std::string, TNameSet> NameTypes;
 
     /// Code runs when the unit starts or ends: an initialization or finalization section (or
     /// a `begin` block) holding something, a class constructor or destructor.
@@ -178,13 +178,13 @@ struct TModuleSymbols {
     std::unordered_map<std::string, std::int64_t> EnumCounts;
     /// The unit level's set types (`TS = set of T`) and enumeration types (`TE = (A, B = 4)`):
     /// an `in` over values of theirs is the language's own test.
-    std::unordered_set<std::string> SetTypes, EnumTypes;
+    TNameSet SetTypes, EnumTypes;
     /// The constants at unit level written as a single whole number, by name: their values.
     std::unordered_map<std::string, std::int64_t> ConstValues;
     /// The type of each variable and typed constant at unit level (either section), as a type
     /// key (ManagedTypeKey): whether one needs finalizing decides whether the compiler adds
     /// initialization code of its own.
-    std::unordered_set<std::string> GlobalVarTypes;
+    TNameSet GlobalVarTypes;
     /// Types declared at unit level that stand for another one, by name: an alias's target,
     /// the class of a class reference type.
     std::unordered_map<std::string, std::string> TypeTargets;

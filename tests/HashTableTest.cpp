@@ -97,6 +97,27 @@ TEST(HashTableTest, SlotsVisitEveryEntryOfAHash)
     EXPECT_EQ(slots.Find(42, [](std::uint32_t n) { return n == 51; }), 51u);
 }
 
+TEST(HashTableTest, HashReadsEveryByteOfTheTextAndNoOther)
+{
+    // The tail is read in whole words: the bytes around a text must not count, each of its own
+    // must, at every length of the tail.
+    for (std::size_t length = 0; length <= 24; ++length) {
+        std::string around(length + 16, '\xAA'), other(length + 16, '\x55');
+        const std::string text = std::string(length, 'k');
+        around.replace(8, length, text);
+        other.replace(8, length, text);
+        const std::uint64_t h = HashBytes(text);
+        EXPECT_EQ(HashBytes(std::string_view(around).substr(8, length)), h) << length;
+        EXPECT_EQ(HashBytes(std::string_view(other).substr(8, length)), h) << length;
+        EXPECT_EQ(FoldedHashBytes(std::string_view(other).substr(8, length)), h) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string changed = text;
+            changed[at] = 'm';
+            EXPECT_NE(HashBytes(changed), h) << at << " of " << length;
+        }
+    }
+}
+
 TEST(HashTableTest, FoldedKeysDifferOnlyInTheLettersAToZ)
 {
     // The folded hash is the hash of the lower-cased bytes, for every byte value at every place

@@ -31,7 +31,7 @@ TModuleSymbols Read(const std::string& source, const TDefines& defines = FpcDefi
     return ReadModuleSymbols(source, "test.pas", defines, {}, "objfpc");
 }
 
-bool Has(const std::unordered_set<std::string>& set, const std::string& name) { return set.count(name) > 0; }
+bool Has(const TNameSet& set, const std::string& name) { return set.count(name) > 0; }
 
 // The needs of `file` for each unit it names, "A=interface B=unused ...", the units given as
 // sources (all read).
