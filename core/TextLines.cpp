@@ -1,6 +1,7 @@
 #include "core/TextLines.h"
 
 #include "core/Errors.h"
+#include "core/QueuedRead.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <climits>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -248,6 +251,13 @@ bool TryReadFileBytes(const std::string& name, std::string& bytes)
 
 void ReadFileBytes(const std::string& name, std::string& bytes)
 {
+    // A small file in one call, through a room of the thread's own.
+    constexpr std::size_t room = 65536;
+    thread_local const std::unique_ptr<char[]> scratch(new char[room]);
+    if (const std::optional<std::size_t> read = ReadWholeFileQueued(name, scratch.get(), room)) {
+        bytes.assign(scratch.get(), *read);
+        return;
+    }
     Fd f;
     f.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
@@ -283,6 +293,11 @@ void ReadFileBytes(const std::string& name, std::string& bytes)
 
 std::size_t ReadFileInto(const std::string& name, std::string& storage)
 {
+    // Most unit files are small: room for one of 64 KB lets one call read the whole file.
+    if (storage.size() < 65536)
+        storage.resize(65536);
+    if (const std::optional<std::size_t> read = ReadWholeFileQueued(name, storage.data(), storage.size()))
+        return *read;
     Fd f;
     f.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0)

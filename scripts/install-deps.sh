@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev libxkbcommon-dev
   xvfb xauth graphviz hyperfine libxml2-utils
-  libpugixml-dev libgraphviz-dev
+  libpugixml-dev libgraphviz-dev liburing-dev
   clang libclang-rt-dev
 )
 for arg in "$@"; do

@@ -1,12 +1,15 @@
 #include "core/Errors.h"
 #include "core/TextCodec.h"
 #include "core/HugePages.h"
+#include "core/QueuedRead.h"
 #include "core/TextLines.h"
 #include "scanner/LineBuffer.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <filesystem>
+#include <optional>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -140,6 +143,34 @@ TEST(TextLinesTest, StorageReadIntoTakesEachFileWithoutItsSizeAsked)
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + name);
         }
     }
+}
+
+TEST(TextLinesTest, AQueuedReadTakesOnlyWholeFilesAndLeavesTheRestToTheUsualWay)
+{
+    TTempDir dir;
+    dir.Write("small.pas", "unit Small;");
+    dir.Write("full.pas", std::string(64, 'f'));
+    char buffer[64];
+    if (!ReadWholeFileQueued(dir / "small.pas", buffer, sizeof buffer))
+        GTEST_SKIP() << "this system queues no reads";
+    // Each case twice: a read that failed or stopped short leaves the queue as it found it.
+    for (int round = 0; round < 2; ++round) {
+        const std::optional<std::size_t> small = ReadWholeFileQueued(dir / "small.pas", buffer, sizeof buffer);
+        ASSERT_TRUE(small);
+        EXPECT_EQ(std::string(buffer, *small), "unit Small;");
+        // Filling the room may leave bytes unread; what fails is said by the usual way.
+        EXPECT_FALSE(ReadWholeFileQueued(dir / "full.pas", buffer, sizeof buffer));
+        EXPECT_FALSE(ReadWholeFileQueued(dir / "missing.pas", buffer, sizeof buffer));
+        EXPECT_FALSE(ReadWholeFileQueued(dir.Path().string(), buffer, sizeof buffer));
+    }
+    // No descriptor of the process is left behind by thousands of reads.
+    const auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+    };
+    const auto before = descriptors();
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(ReadWholeFileQueued(dir / "small.pas", buffer, sizeof buffer));
+    EXPECT_EQ(descriptors(), before);
 }
 
 TEST(TextLinesTest, ReadingAMissingFileOrAFolderRaisesAndKeepsTheList)
