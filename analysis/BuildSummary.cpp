@@ -1,6 +1,5 @@
 #include "analysis/BuildSummary.h"
 
-#include "analysis/ResolutionReport.h"
 #include "analysis/UnitGraph.h"
 #include "scanner/Scanner.h"
 
@@ -34,10 +33,10 @@ std::string BuildStatusText(const TScanner& scanner)
             text += ", " + value;
     text += ", " + scanner.BuildTarget();
     text += scanner.PascalBuild() ? ", Pascal syntax" : ", line syntax";
-    const TUnitGraph graph = TUnitGraph::FromScanner(scanner);
-    const std::size_t units = graph.Vertices.size() - graph.Projects.size();
-    text += ", " + Counted(units, "unit", "units");
-    text += ", " + std::to_string(ResolutionReportOf(graph, scanner).Missing.size()) + " not found";
+    // Shown after every build: counted without building the graph.
+    const TUnitGraph::TUnitCounts counts = TUnitGraph::CountUnits(scanner);
+    text += ", " + Counted(counts.Units, "unit", "units");
+    text += ", " + std::to_string(counts.NotFound) + " not found";
     return text;
 }
 

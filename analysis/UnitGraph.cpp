@@ -71,9 +71,50 @@ TUnitGraph TUnitGraph::FromScanner(const TScanner& scanner) { return Build(scann
 
 TUnitGraph TUnitGraph::FromTree(const TUnitTree& tree) { return Build(tree, nullptr); }
 
-std::string TUnitGraph::KeyOf(const std::string& text) const
+std::string TUnitGraph::KeyOf(const std::string& text, bool byUnitName)
 {
-    return ByUnitName ? UpperCase(UnitNameOf(text)) + ".PAS" : UnitKey(text);
+    return byUnitName ? UpperCase(UnitNameOf(text)) + ".PAS" : UnitKey(text);
+}
+
+TUnitGraph::TUnitCounts TUnitGraph::CountUnits(const TScanner& scanner)
+{
+    // What Build finds of a unit's vertex, as flags: a node of it was read (has children), a
+    // lookup of it found the file, one did not, one was of a library unit. Not found is a
+    // failed lookup with no read node and no successful lookup; a library lookup puts it aside.
+    enum : unsigned char { Read = 1, Resolved = 2, Unresolved = 4, Library = 8 };
+    const bool byUnitName = scanner.PascalBuild();
+    const TUnitTree& tree = scanner.Tree;
+    std::unordered_map<std::string, std::uint32_t> unitByKey;
+    // Node texts are shared between nodes: a text's vertex is found once, by the text's number.
+    std::vector<std::uint32_t> vertexOfText;
+    std::vector<unsigned char> flags;
+    for (const TTreeNode* node = tree.First(); node; node = tree.Next(node)) {
+        if (!node->Parent())
+            continue; // a project
+        const std::size_t text = node->TextEntry()->second.index;
+        if (text >= vertexOfText.size())
+            vertexOfText.resize(text + 1, kNone);
+        std::uint32_t& id = vertexOfText[text];
+        if (id == kNone) {
+            id = unitByKey.try_emplace(KeyOf(node->Text(), byUnitName), static_cast<std::uint32_t>(unitByKey.size()))
+                     .first->second;
+            flags.resize(unitByKey.size());
+        }
+        unsigned char& f = flags[id];
+        if (!node->Children().empty())
+            f |= Read;
+        if (const TScanner::TNodeRecord* record = scanner.RecordOf(node); record && record->Resolution >= 0) {
+            const TScanner::TResolution& r = scanner.Resolutions[static_cast<std::size_t>(record->Resolution)];
+            f |= r.Path.empty() ? Unresolved : Resolved;
+            if (r.Library)
+                f |= Library;
+        }
+    }
+    TUnitCounts counts;
+    counts.Units = unitByKey.size();
+    for (unsigned char f : flags)
+        counts.NotFound += (f & (Read | Resolved | Unresolved | Library)) == Unresolved;
+    return counts;
 }
 
 TUnitGraph TUnitGraph::Build(const TUnitTree& tree, const TScanner* scanner)

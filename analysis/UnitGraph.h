@@ -100,9 +100,19 @@ public:
     /// True when the use binds the interface of the file that makes it.
     static bool BindsInterface(const TUseEdge& edge) { return edge.InInterface && edge.Section != TUseSection::usUnknown; }
 
+    /// How many unit vertices the graph of a scanner's tree has, and how many of them are not
+    /// found outside the library (the Missing of ResolutionReportOf with the scanner): one walk
+    /// of the tree that keeps a few flags a unit, where building the graph keeps a vertex a
+    /// unit and an edge a node.
+    struct TUnitCounts {
+        std::size_t Units = 0, NotFound = 0;
+    };
+    static TUnitCounts CountUnits(const TScanner& scanner);
+
 private:
     static TUnitGraph Build(const TUnitTree& tree, const TScanner* scanner);
-    std::string KeyOf(const std::string& text) const;
+    std::string KeyOf(const std::string& text) const { return KeyOf(text, ByUnitName); }
+    static std::string KeyOf(const std::string& text, bool byUnitName);
 
     std::vector<std::uint32_t> outStart_, out_, inStart_, in_;
     std::unordered_map<std::string, std::uint32_t> unitByKey_;

@@ -2,6 +2,8 @@
 #include "analysis/BuildSummary.h"
 
 #include "ScanFixture.h"
+#include "analysis/ResolutionReport.h"
+#include "analysis/UnitGraph.h"
 #include "scanner/LibraryUnits.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,36 @@ TEST(BuildSummaryTest, SaysWhatTheBuildRead)
         f.scanner.BuildProject(f.dir / c.project);
         EXPECT_EQ(BuildStatusText(f.scanner), c.expected);
     }
+}
+
+TEST(BuildSummaryTest, UnitsAreCountedAsTheGraphCountsThem)
+{
+    // The status line counts without the graph: its figures must be the graph's, for units
+    // named in two letter cases, read twice, found in a search folder, found nowhere (by one
+    // file, and by another that reads it after all), library units and units left pending.
+    static const TLibraryUnits library = TLibraryUnits::FromNames("LibUnit\nSysUtils\n");
+    for (const bool pascal : {false, true})
+        for (const bool autoScan : {true, false}) {
+            SCOPED_TRACE(std::string(pascal ? "Pascal" : "line") + (autoScan ? "" : ", not scanned"));
+            TScanFixture f;
+            f.scanner.LibraryUnits = &library;
+            f.scanner.PascalSyntax = pascal;
+            f.scanner.AutoScan = autoScan;
+            f.File("path.dat", "lib\n");
+            f.scanner.SearchPaths = {"lib"};
+            f.File("demo.dpr", "program Demo;\n\nuses\n  Util,\n  util,\n  Helper in 'Helper.pas',\n  Gone,\n  SysUtils;\n\nbegin\nend.\n");
+            f.File("Util.pas", "unit Util;\ninterface\nuses Missing, LibUnit, Shared;\nimplementation\nuses Helper, Gone;\nend.\n");
+            f.File("Helper.pas", "unit Helper;\ninterface\nuses Missing;\nimplementation\nend.\n");
+            f.File("lib/Shared.pas", "unit Shared;\ninterface\nuses SysUtils;\nimplementation\nend.\n");
+            f.scanner.BuildProject(f.dir / "demo.dpr");
+            const TUnitGraph graph = TUnitGraph::FromScanner(f.scanner);
+            const TUnitGraph::TUnitCounts counts = TUnitGraph::CountUnits(f.scanner);
+            EXPECT_EQ(counts.Units, graph.Vertices.size() - graph.Projects.size());
+            EXPECT_EQ(counts.NotFound, ResolutionReportOf(graph, f.scanner).Missing.size());
+            // Not a vacuous agreement: units of each kind are there.
+            EXPECT_GE(counts.Units, autoScan ? 7u : 4u);
+            EXPECT_GE(counts.NotFound, autoScan ? 2u : 0u);
+        }
 }
 
 TEST(BuildSummaryTest, DefinesSummaryNamesTheProjectsAndCountsTheTargets)
