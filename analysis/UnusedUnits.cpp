@@ -319,7 +319,8 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
         ForEachOnProcessors(found.size(), [&](std::size_t w) {
             std::string bytes;
             if (TryReadFileBytes(found[w], bytes)) {
-                got[w] = ReadModuleSymbols(bytes, found[w], scanner.Defines, load, scanner.Project.SyntaxMode);
+                got[w] = ReadModuleSymbols(bytes, found[w], scanner.Defines, load, scanner.Project.SyntaxMode,
+                                           TSymbolReading::Declarations);
                 ok[w] = got[w].Kind == TModuleKind::Unit && !got[w].Incomplete;
             }
             pass.Done();
@@ -366,7 +367,9 @@ TUnusedUnits FindUnused(TScanner& scanner, const TLibrarySources* librarySources
                     complete = complete && found;
                     return found;
                 };
-                TModuleSymbols read = ReadModuleSymbols(bytes, file, scanner.Defines, loadLibrary);
+                // Library units are not judged: what they declare is all that is wanted of them.
+                TModuleSymbols read = ReadModuleSymbols(bytes, file, scanner.Defines, loadLibrary, {},
+                                                        TSymbolReading::Declarations);
                 if (complete && !read.Incomplete && read.Kind == TModuleKind::Unit) {
                     got[w] = std::move(read);
                     gotFiles[w] = std::move(file);

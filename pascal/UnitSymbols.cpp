@@ -187,7 +187,10 @@ std::uint32_t OperatorBits(std::string_view upper)
 // stack; a declaration's state is saved on a frame while a structure or routine inside it is read.
 class TSymbolReader final : public IPascalEvents {
 public:
-    TSymbolReader(std::string_view text, const TSymbolIncludeLoader& load) : text_(text), load_(load) {}
+    TSymbolReader(std::string_view text, const TSymbolIncludeLoader& load, bool bodies)
+        : text_(text), load_(load), bodies_(bodies)
+    {
+    }
 
     TModuleSymbols Result;
 
@@ -220,6 +223,10 @@ public:
 
     void Text(const TPascalToken& t, std::size_t depth) override
     {
+        // A routine's body passed over: only the words that open and close its blocks count,
+        // and the end of the body is read as any end is.
+        if (skipDepth_ > 0 && !SkippedBodyEnds(t))
+            return;
         if (depth == 1)
             AdvanceLine(t.Text.data());
         if (inOperand_ != 0)
@@ -337,6 +344,19 @@ private:
             return;
         }
         Result.InitTokens.push_back(t.Kind == TPascalTokenKind::String ? std::string("'") : text);
+    }
+
+    // A token of a body passed over: true at the end that closes the body.
+    bool SkippedBodyEnds(const TPascalToken& t)
+    {
+        if (t.Kind != TPascalTokenKind::Identifier || t.Escaped || t.Text.size() < 3 || t.Text.size() > 5)
+            return false;
+        UpperCaseInto(upper_, t.Text);
+        if (upper_ == "BEGIN"_w || upper_ == "CASE"_w || upper_ == "TRY"_w || upper_ == "ASM"_w)
+            ++skipDepth_;
+        else if (upper_ == "END"_w)
+            --skipDepth_;
+        return skipDepth_ == 0;
     }
 
     // ---- lines ----
@@ -1641,6 +1661,10 @@ private:
             if (top && top->Kind == TFrameKind::Routine && !top->Body) {
                 top->Body = true;
                 PushFrame(TFrameKind::Body);
+                // Without bodies, what the routine's code refers to is not wanted: up to the
+                // end of the body nothing is read.
+                if (!bodies_)
+                    skipDepth_ = 1;
             } else if (frames_.empty()) {
                 // The main block of a program, or a unit's initialization.
                 TFrame frame = Frame(TFrameKind::Block);
@@ -2146,6 +2170,8 @@ private:
     bool clause_ = false, expectName_ = false, inContains_ = false;
     std::size_t nameLine_ = 0;
     bool topCode_ = false, initSection_ = false, sawInitToken_ = false;
+    bool bodies_ = true;       // routines' bodies are read (else passed over: SkippedBodyEnds)
+    std::size_t skipDepth_ = 0; // blocks open in the body passed over
     bool initTokensLost_ = false; // InitTokens cannot tell: too many, or a class constructor
 
     std::vector<TFrame> frames_;
@@ -2229,9 +2255,9 @@ bool IsPascalReservedWord(std::string_view upper)
 }
 
 TModuleSymbols ReadModuleSymbols(std::string_view text, const std::string& fileName, const TDefines& defines,
-                                 const TSymbolIncludeLoader& load, std::string_view mode)
+                                 const TSymbolIncludeLoader& load, std::string_view mode, TSymbolReading reading)
 {
-    TSymbolReader reader(PascalSourceText(text), load);
+    TSymbolReader reader(PascalSourceText(text), load, reading == TSymbolReading::Whole);
     ReadPascalUses(text, fileName, defines, reader, mode);
     reader.Finish();
     TModuleSymbols& read = reader.Result;

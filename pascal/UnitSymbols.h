@@ -209,12 +209,23 @@ struct TModuleSymbols {
 using TSymbolIncludeLoader =
     std::function<bool(std::string_view name, const std::string& includer, std::string& path, std::string& bytes)>;
 
+/// How much of a file ReadModuleSymbols reads.
+enum class TSymbolReading : std::uint8_t {
+    /// Everything: what the file declares and every name it refers to.
+    Whole,
+    /// What the file declares for the files that use it: the bodies of its routines are passed
+    /// over (their blocks matched, nothing in them read), so the names its code refers to are
+    /// missing from Refs. For a unit that is not judged, only used.
+    Declarations,
+};
+
 /// Reads the file `fileName` (bytes `text`) as the compiler sees it with `defines` and `mode`
 /// (conditional code, include files through `load`), and returns what it declares and refers
 /// to. Never throws on bad Pascal; time and memory grow with the text alone, nesting is kept on
 /// explicit stacks.
 TModuleSymbols ReadModuleSymbols(std::string_view text, const std::string& fileName, const TDefines& defines,
-                                 const TSymbolIncludeLoader& load, std::string_view mode = {});
+                                 const TSymbolIncludeLoader& load, std::string_view mode = {},
+                                 TSymbolReading reading = TSymbolReading::Whole);
 
 /// True when `upper` (capitals) is a reserved word of Object Pascal: never a name referred to.
 bool IsPascalReservedWord(std::string_view upper);

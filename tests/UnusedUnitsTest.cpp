@@ -163,12 +163,53 @@ TEST(UnitSymbolsTest, CodeRunAtStartOrEnd)
         {"unit U; interface var N: cint; L: culong; S: csize_t; implementation end.", false},
         {"unit U; interface const Names: array[0..1] of string = ('a', 'b'); implementation end.", true},
     };
-    for (const TRow& row : rows) {
-        const TModuleSymbols m = Read(row.Source);
-        TSymbolWorld world;
-        world.Add(m);
-        EXPECT_EQ(world.RunsCode(m), row.Runs) << row.Source;
+    for (const TRow& row : rows)
+        for (const TSymbolReading reading : {TSymbolReading::Whole, TSymbolReading::Declarations}) {
+            const TModuleSymbols m = ReadModuleSymbols(row.Source, "test.pas", FpcDefines(), {}, "objfpc", reading);
+            TSymbolWorld world;
+            world.Add(m);
+            EXPECT_EQ(world.RunsCode(m), row.Runs) << row.Source;
+        }
+}
+
+TEST(UnitSymbolsTest, DeclarationsAlonePassOverTheBodiesOfRoutines)
+{
+    // Bodies with blocks of every kind, a nested routine, an assembler body, declarations and
+    // sections after them: read without bodies, the unit declares what it declares read whole,
+    // and only the names its code refers to are missing.
+    const std::string source = "unit U; interface uses A;\n"
+                               "type T = class procedure M; end; function F(X: Integer): Integer;\n"
+                               "implementation uses B;\n"
+                               "procedure T.M;\n  procedure Local; begin InLocal; end;\n"
+                               "begin try case X of 1: begin InCase; end; end; finally Fin; end; asm nop end; end;\n"
+                               "function F(X: Integer): Integer; begin Result := Bodied(X); end;\n"
+                               "var Later: AnsiString;\n"
+                               "procedure G; assembler; asm mov eax, 1 end;\n"
+                               "initialization Init;\nend.\n";
+    const TModuleSymbols whole = ReadModuleSymbols(source, "u.pas", FpcDefines(), {}, "objfpc", TSymbolReading::Whole);
+    const TModuleSymbols declared =
+        ReadModuleSymbols(source, "u.pas", FpcDefines(), {}, "objfpc", TSymbolReading::Declarations);
+    EXPECT_FALSE(declared.Incomplete);
+    EXPECT_EQ(declared.Uses.size(), 2u);
+    for (const TModuleSymbols* m : {&whole, &declared}) {
+        EXPECT_TRUE(Has(m->Globals, "T") && Has(m->Globals, "F"));
+        EXPECT_TRUE(Has(m->Members, "M"));
+        EXPECT_TRUE(m->HasInitCode);
+        EXPECT_EQ(m->GlobalVarTypes.size(), 1u); // Later, past two bodies
+        EXPECT_TRUE(Has(m->Refs[1].Plain, "INIT"));
     }
+    // A name alone in a method is looked up in its class first.
+    const auto mentions = [](const TModuleSymbols& m, const std::string& name) {
+        return Has(m.Refs[1].Plain, name) || Has(m.Refs[1].SelfNames, "T\t" + name);
+    };
+    for (const char* name : {"INLOCAL", "INCASE", "FIN", "BODIED"}) {
+        EXPECT_TRUE(mentions(whole, name)) << name;
+        EXPECT_FALSE(mentions(declared, name)) << name;
+    }
+    // A body left open is the same unfinished reading either way.
+    const std::string open = "unit U; interface implementation procedure P; begin case X of end; begin end.";
+    for (const TSymbolReading reading : {TSymbolReading::Whole, TSymbolReading::Declarations})
+        EXPECT_TRUE(ReadModuleSymbols(open, "u.pas", FpcDefines(), {}, "objfpc", reading).Incomplete);
 }
 
 TEST(UnitSymbolsTest, ConditionalCodeCountsAsTheDefinesSelectIt)
