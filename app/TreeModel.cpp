@@ -314,7 +314,7 @@ QVariant TTreeModel::DataOf(const TTreeNode* node, int role) const
     case Qt::EditRole:
         return QString::fromStdString(ToUtf8(node->Text()));
     case Qt::DecorationRole:
-        if (node->Icon >= 0 && node->Icon < icons_.size()) {
+        if (node->Icon < icons_.size()) {
             switch (LookupOf(node)) {
             case TUnitLookup::Library:
                 return greyedIcons_[node->Icon];

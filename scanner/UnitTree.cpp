@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 
+static_assert(sizeof(TTreeNode) <= 64, "a node grew past 64 bytes: a tree holds millions of them");
+
 std::size_t unit_tree_detail::FoldedHash::operator()(std::string_view s) const { return FoldedHashBytes(s); }
 
 bool unit_tree_detail::FoldedEqual::operator()(std::string_view a, std::string_view b) const

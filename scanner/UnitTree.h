@@ -92,12 +92,6 @@ public:
     /// The text ends with the pending mark, known without reading the text.
     bool Pending() const { return pending_; }
 
-    /// The node's picture (TNodeIcon); a number, so that the overview's JSON and the window's
-    /// picture list keep it as it is.
-    int Icon = niArrow;
-    /// Added during the scanner's sweep without the pending mark, its unit being read already:
-    /// the sweep passes it as it passes a pending node it finds read.
-    bool AddedRead = false;
     /// The record of the unit this node was added for; none for the root and loaded nodes.
     TUnitInfo* Info = nullptr;
 
@@ -115,10 +109,19 @@ private:
     std::vector<TTreeNode*> children_;
     std::uint32_t index_ = 0;
     std::uint32_t serial_ = 0;
-    bool repeatCopy_ = false;
-    bool pending_ = false;
     /// The number of the text (TTextFacts::index), for walks that only read texts.
     std::uint32_t textIndex_ = 0;
+    bool repeatCopy_ = false;
+    bool pending_ = false;
+
+public:
+    // The bytes last, after the private ones: a node fills 64 bytes (a tree holds millions).
+    /// The node's picture (TNodeIcon); a number, so that the overview's JSON and the window's
+    /// picture list keep it as it is.
+    std::uint8_t Icon = niArrow;
+    /// Added during the scanner's sweep without the pending mark, its unit being read already:
+    /// the sweep passes it as it passes a pending node it finds read.
+    bool AddedRead = false;
 };
 
 /// Told about changes of a tree, so a view can follow them row by row.
