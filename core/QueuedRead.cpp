@@ -1,6 +1,7 @@
 #include "core/QueuedRead.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #if defined(QUILLMONT_IO_URING)
@@ -41,10 +42,8 @@ public:
         io_uring_sqe* open = io_uring_get_sqe(&ring_);
         io_uring_sqe* read = io_uring_get_sqe(&ring_);
         io_uring_sqe* close = io_uring_get_sqe(&ring_);
-        if (!open || !read || !close) {
-            Drain();
-            return std::nullopt;
-        }
+        if (!open || !read || !close) // never: each call leaves the queue empty
+            return GiveUp(std::nullopt);
         io_uring_prep_openat_direct(open, AT_FDCWD, name, O_RDONLY, 0, 0);
         open->flags |= IOSQE_IO_LINK; // a failed open cancels the read
         open->user_data = 0;
@@ -53,26 +52,24 @@ public:
         read->user_data = 1;
         io_uring_prep_close_direct(close, 0);
         close->user_data = 2;
-        if (io_uring_submit_and_wait(&ring_, 3) < 0) {
-            // The queue can no longer be trusted with this thread's reads.
-            Drain();
-            io_uring_queue_exit(&ring_);
-            ready_ = false;
-            return std::nullopt;
+        // A signal may cut a wait short: it is waited for again. Any other failure leaves the
+        // queue to no further read of this thread.
+        int submitted;
+        while ((submitted = io_uring_submit_and_wait(&ring_, 3)) == -EINTR) {
         }
+        if (submitted < 0)
+            return GiveUp(std::nullopt);
         int results[3] = {-1, -1, -1};
-        unsigned seen = 0;
-        while (seen < 3) {
+        for (unsigned seen = 0; seen < 3; ++seen) {
             io_uring_cqe* cqe = nullptr;
-            if (io_uring_wait_cqe(&ring_, &cqe) != 0 || !cqe) {
-                io_uring_queue_exit(&ring_);
-                ready_ = false;
-                return std::nullopt;
+            int waited;
+            while ((waited = io_uring_wait_cqe(&ring_, &cqe)) == -EINTR) {
             }
+            if (waited != 0 || !cqe)
+                return GiveUp(std::nullopt);
             if (cqe->user_data < 3)
                 results[cqe->user_data] = cqe->res;
             io_uring_cqe_seen(&ring_, cqe);
-            ++seen;
         }
         // A short read of a regular file is its end; a full one may not be.
         if (results[0] < 0 || results[1] < 0 || static_cast<unsigned>(results[1]) >= wanted)
@@ -81,12 +78,12 @@ public:
     }
 
 private:
-    void Drain()
+    /// Gives up the queue: the thread's later reads go the usual way.
+    std::optional<std::size_t> GiveUp(std::nullopt_t none)
     {
-        io_uring_submit(&ring_);
-        io_uring_cqe* cqe = nullptr;
-        while (io_uring_peek_cqe(&ring_, &cqe) == 0 && cqe)
-            io_uring_cqe_seen(&ring_, cqe);
+        io_uring_queue_exit(&ring_);
+        ready_ = false;
+        return none;
     }
 
     io_uring ring_{};
