@@ -97,6 +97,38 @@ TEST(HashTableTest, SlotsVisitEveryEntryOfAHash)
     EXPECT_EQ(slots.Find(42, [](std::uint32_t n) { return n == 51; }), 51u);
 }
 
+TEST(HashTableTest, StringSetKeepsEachTextOnceInTheOrderAdded)
+{
+    // Enough texts to grow the slots many times, each added twice: the second time finds the
+    // first, and the set keeps them in the order they came.
+    TNameSet set{"B", "A"};
+    std::vector<std::string> expected{"B", "A"};
+    for (int i = 0; i < 5000; ++i) {
+        const std::string text = "NAME" + std::to_string(i * 7919 % 5000) + std::string(i % 40, 'X');
+        const auto [at, added] = set.insert(text);
+        EXPECT_TRUE(added) << text;
+        EXPECT_EQ(*at, text);
+        expected.push_back(text);
+    }
+    for (const std::string& text : expected) {
+        const auto [at, added] = set.insert(std::string(text));
+        ASSERT_FALSE(added) << text;
+        EXPECT_EQ(*at, text);
+        EXPECT_TRUE(set.contains(text));
+    }
+    EXPECT_EQ(std::vector<std::string>(set.begin(), set.end()), expected);
+    EXPECT_FALSE(set.contains("NAME"));
+    EXPECT_EQ(set.find("a"), set.end()); // letter case counts
+    TNameSet copy = set;
+    copy.insert("NEW");
+    EXPECT_EQ(copy.size(), set.size() + 1);
+    EXPECT_FALSE(set.contains("NEW"));
+    set.clear();
+    EXPECT_TRUE(set.empty());
+    EXPECT_FALSE(set.contains("A"));
+    EXPECT_TRUE(set.insert("A").second);
+}
+
 TEST(HashTableTest, HashReadsEveryByteOfTheTextAndNoOther)
 {
     // The tail is read in whole words: the bytes around a text must not count, each of its own
