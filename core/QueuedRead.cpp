@@ -52,8 +52,8 @@ public:
         read->user_data = 1;
         io_uring_prep_close_direct(close, 0);
         close->user_data = 2;
-        // A signal may cut a wait short: it is waited for again. Any other failure leaves the
-        // queue to no further read of this thread.
+        // A signal may cut a wait short: it is waited for again. Any other failure gives the
+        // queue up for the rest of the thread's reads.
         int submitted;
         while ((submitted = io_uring_submit_and_wait(&ring_, 3)) == -EINTR) {
         }
