@@ -328,11 +328,16 @@ public:
             insert(name);
     }
 
+    /// The hash a set of this kind keys `name` by: for a caller that asks several sets about
+    /// one name (the overloads taking it).
+    static std::uint64_t Hash(std::string_view name) { return TTraits::Hash(name); }
+
     /// Adds `name` unless it is there; as std::unordered_set::insert. The bytes are copied only
     /// when they are added.
-    std::pair<const_iterator, bool> insert(std::string_view name)
+    std::pair<const_iterator, bool> insert(std::string_view name) { return insert(name, TTraits::Hash(name)); }
+    /// As insert, with the name's Hash computed by the caller.
+    std::pair<const_iterator, bool> insert(std::string_view name, std::uint64_t hash)
     {
-        const std::uint64_t hash = TTraits::Hash(name);
         if (const std::uint32_t n = Number(name, hash); n != THashSlots::npos)
             return {members_.begin() + n, false};
         return {Add(std::string(name), hash), true};
@@ -353,7 +358,9 @@ public:
             insert(std::string_view(*first));
     }
 
-    bool contains(std::string_view name) const { return Number(name, TTraits::Hash(name)) != THashSlots::npos; }
+    bool contains(std::string_view name) const { return contains(name, TTraits::Hash(name)); }
+    /// As contains, with the name's Hash computed by the caller.
+    bool contains(std::string_view name, std::uint64_t hash) const { return Number(name, hash) != THashSlots::npos; }
     std::size_t count(std::string_view name) const { return contains(name) ? 1 : 0; }
     const_iterator find(std::string_view name) const
     {

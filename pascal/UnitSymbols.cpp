@@ -386,23 +386,25 @@ private:
         return none;
     }
 
-    void RefName(const std::string& upper)
+    void RefName(const std::string& upper) { RefName(upper, TNameSet::Hash(upper)); }
+    // As RefName, with the name's hash: the sets asked about one name share it.
+    void RefName(const std::string& upper, std::uint64_t hash)
     {
         TNameRefs& r = Refs();
         if (memberScopes_ > 0) {
             // In a `with` statement: perhaps a member of what it names, perhaps a unit's name
             // (TResolver::WithName looks it up as one where no target has such a member).
-            const bool local = Hidden(upper);
+            const bool local = Hidden(upper, hash);
             auto& entries = local ? r.WithLocals : r.WithNames;
             if (!WithKey(upper) || entries.size() >= 100000) {
-                r.Plain.insert(upper);
-                r.Members.insert(upper);
+                r.Plain.insert(upper, hash);
+                r.Members.insert(upper, hash);
             } else {
                 entries.insert(key_);
             }
             return;
         }
-        if (Hidden(upper))
+        if (Hidden(upper, hash))
             return;
         // In a method or a class declaration the class's members come first: looked up there,
         // and alone only when the class has none of that name (TResolver::SelfName).
@@ -411,9 +413,9 @@ private:
             r.SelfNames.insert(Key(self, upper));
             return;
         }
-        r.Plain.insert(upper);
+        r.Plain.insert(upper, hash);
         if (structs_ > 0)
-            r.Members.insert(upper);
+            r.Members.insert(upper, hash);
     }
     void RefMember(const std::string& upper) { Refs().Members.insert(upper); }
 
@@ -465,12 +467,12 @@ private:
 
     // True when `upper` is a local of a routine around this point or a name the file declared
     // before it: the compiler finds that first.
-    bool Hidden(const std::string& upper) const
+    bool Hidden(const std::string& upper, std::uint64_t hash) const
     {
-        if (fileNames_.count(upper))
+        if (fileNames_.contains(upper, hash))
             return true;
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
-            if (it->Kind == TFrameKind::Routine && it->Locals.count(upper))
+            if (it->Kind == TFrameKind::Routine && it->Locals.contains(upper, hash))
                 return true;
         return false;
     }
@@ -1007,10 +1009,11 @@ private:
             r.InLefts.insert("?");
     }
     // The routine open whose local or parameter `upper` is, the innermost; null for none.
-    const TFrame* LocalFrame(const std::string& upper) const
+    const TFrame* LocalFrame(const std::string& upper) const { return LocalFrame(upper, TNameSet::Hash(upper)); }
+    const TFrame* LocalFrame(const std::string& upper, std::uint64_t hash) const
     {
         for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
-            if (it->Kind == TFrameKind::Routine && it->Locals.count(upper))
+            if (it->Kind == TFrameKind::Routine && it->Locals.contains(upper, hash))
                 return &*it;
         return nullptr;
     }
@@ -1057,10 +1060,11 @@ private:
             RefMember(upper);
             return;
         }
-        RefName(upper);
+        const std::uint64_t hash = TNameSet::Hash(upper);
+        RefName(upper, hash);
         chain_ = upper;
         // A local or parameter: what it stands for is its own type ("=TYPE"), or unknown.
-        if (const TFrame* local = LocalFrame(upper)) {
+        if (const TFrame* local = LocalFrame(upper, hash)) {
             const std::string* type = LocalTypeIn(*local, upper);
             chain_ = type ? '=' + *type : std::string();
         }
