@@ -346,13 +346,18 @@ private:
         Result.InitTokens.push_back(t.Kind == TPascalTokenKind::String ? std::string("'") : text);
     }
 
+    // A word of code (in capitals) that opens a block closed by an `end`.
+    static bool OpensBlock(std::string_view upper)
+    {
+        return upper == "BEGIN"_w || upper == "CASE"_w || upper == "TRY"_w || upper == "ASM"_w;
+    }
     // A token of a body passed over: true at the end that closes the body.
     bool SkippedBodyEnds(const TPascalToken& t)
     {
         if (t.Kind != TPascalTokenKind::Identifier || t.Escaped || t.Text.size() < 3 || t.Text.size() > 5)
             return false;
         UpperCaseInto(upper_, t.Text);
-        if (upper_ == "BEGIN"_w || upper_ == "CASE"_w || upper_ == "TRY"_w || upper_ == "ASM"_w)
+        if (OpensBlock(upper_))
             ++skipDepth_;
         else if (upper_ == "END"_w)
             --skipDepth_;
@@ -1721,7 +1726,7 @@ private:
 
     void CodeKeyword(const std::string& w)
     {
-        if (w == "BEGIN"_w || w == "CASE"_w || w == "TRY"_w || w == "ASM"_w) {
+        if (OpensBlock(w)) {
             PushFrame(TFrameKind::Block);
         } else if (withHead_ && w != "DO"_w) {
             // with X as T do: a T; with (X as T) do as well; anything else is not followed.
